@@ -1,0 +1,147 @@
+#include "stakecalc/stakes.h"
+
+#include "stake_rules.h"
+
+namespace stakecalc {
+
+using detail::FitsInt32;
+using detail::TakesPart;
+using detail::TruncateWide;
+
+std::int32_t TruncateToInt(double value) noexcept {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+StakeBasis PrepareStakeBasis(const RunnerSheet& sheet) noexcept {
+    double accumulator = 0.0;
+    std::int32_t baseTotal = 0;
+    for (float dividend : sheet.dividend) {
+        if (!TakesPart(dividend)) continue;
+        accumulator = accumulator + dividend;
+        baseTotal = TruncateToInt(sheet.amount / static_cast<double>(dividend) + baseTotal);
+    }
+    return StakeBasis{baseTotal, static_cast<float>(accumulator)};
+}
+
+float FindLowestDividend(const RunnerSheet& sheet) noexcept {
+    float lowest = LOWEST_DIVIDEND_START;
+    for (float dividend : sheet.dividend) {
+        if (TakesPart(dividend) && dividend < lowest) lowest = dividend;
+    }
+    return lowest;
+}
+
+std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
+                                                   float lowestDividend) noexcept {
+    std::array<float, RUNNER_COUNT> normalised{};
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        const float dividend = sheet.dividend[row];
+        if (TakesPart(dividend)) {
+            normalised[row] =
+                static_cast<float>(static_cast<double>(dividend) / lowestDividend);
+        }
+    }
+    return normalised;
+}
+
+void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis& basis,
+                           StakeResult& result) noexcept {
+    if (!detail::HasRunners(sheet)) return;
+    if (!detail::CanStake(sheet)) {
+        result.succeeded = false;
+        return;
+    }
+    // A saturated baseTotal stands for a total beyond 32 bits; no return reaches
+    // it (a return never passes the amount), so such a book fails below.
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        const float dividend = sheet.dividend[row];
+        if (!TakesPart(dividend)) continue;
+        const std::int64_t stake = TruncateWide(sheet.amount / static_cast<double>(dividend));
+        const std::int64_t returned = TruncateWide(static_cast<double>(stake) * dividend);
+        const std::int64_t profit = returned - basis.baseTotal;
+        if (profit <= 0 || !FitsInt32(stake) || !FitsInt32(returned)) {
+            result.succeeded = false;
+            continue;
+        }
+        result.outlay[row] = static_cast<std::int32_t>(stake);
+        result.returns[row] = static_cast<std::int32_t>(returned);
+        result.profit[row] = static_cast<std::int32_t>(profit);
+    }
+}
+
+namespace detail {
+
+void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
+                      std::int64_t leadStake, std::int64_t stepTotal, StakeResult& result) noexcept {
+    bool shown = FitsInt32(stepTotal);
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        const float dividend = sheet.dividend[row];
+        if (!TakesPart(dividend)) continue;
+        const std::int64_t stake = TruncateWide(leadStake / static_cast<double>(normalised[row]));
+        const std::int64_t returned = TruncateWide(static_cast<double>(stake) * dividend);
+        const std::int64_t profit = returned - stepTotal;
+        if (profit <= 0 || !FitsInt32(stake) || !FitsInt32(returned) || !FitsInt32(profit)) {
+            shown = false;
+            continue;
+        }
+        result.outlay[row] = static_cast<std::int32_t>(stake);
+        result.returns[row] = static_cast<std::int32_t>(returned);
+        result.profit[row] = static_cast<std::int32_t>(profit);
+    }
+    result.totalOutlay = shown ? static_cast<std::int32_t>(stepTotal) : 0;
+    result.succeeded = shown;
+}
+
+bool StartSearch(const RunnerSheet& sheet, StakeResult& result) noexcept {
+    if (!HasRunners(sheet)) {
+        result = StakeResult{};
+        return false;
+    }
+    if (!CanStake(sheet)) {
+        result.succeeded = false;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+using ModeOperation = void (*)(const RunnerSheet&, const StakeBasis&, StakeResult&) noexcept;
+
+StakeResult Dispatch(const RunnerSheet& sheet, ModeOperation bet, ModeOperation profit) noexcept {
+    const StakeBasis basis = PrepareStakeBasis(sheet);
+    StakeResult result;
+    result.totalOutlay = basis.baseTotal;
+    switch (sheet.mode) {
+        case StakeMode::Bet:
+            bet(sheet, basis, result);
+            break;
+        case StakeMode::Return:
+            CalculateReturnStakes(sheet, basis, result);
+            break;
+        case StakeMode::Profit:
+            profit(sheet, basis, result);
+            break;
+        default:  // a mode outside the three can only come from a cast
+            result.succeeded = false;
+            break;
+    }
+    return result;
+}
+
+}  // namespace
+
+StakeResult CalculateStakes(const RunnerSheet& sheet) noexcept {
+    return Dispatch(sheet, CalculateBetStakes, CalculateProfitStakes);
+}
+
+StakeResult CalculateStakesByScan(const RunnerSheet& sheet) noexcept {
+    return Dispatch(sheet, ScanBetStakes, ScanProfitStakes);
+}
+
+}  // namespace stakecalc

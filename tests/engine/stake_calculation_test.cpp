@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+// engine tests follow
+TEST(Placeholder, Builds) {}
