@@ -1,1 +1,94 @@
+#include "stakecalc/color_rules.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using stakecalc::ColorRule;
+using stakecalc::ColorValue;
+using stakecalc::FindColorRule;
+using stakecalc::PALETTE;
+using stakecalc::PaletteBrush;
+
+// Written from red, green and blue so that a byte-order slip shows.
+constexpr ColorValue Rgb(unsigned red, unsigned green, unsigned blue) {
+    return red | green << 8 | blue << 16;
+}
+constexpr ColorValue MAROON = Rgb(128, 0, 0);
+constexpr ColorValue SILVER = Rgb(192, 192, 192);
+constexpr ColorValue GRAY = Rgb(128, 128, 128);
+constexpr ColorValue WHITE = Rgb(255, 255, 255);
+constexpr ColorValue BLACK = Rgb(0, 0, 0);
+
+struct ExpectedRule {
+    ColorValue background;
+    std::optional<ColorValue> text;
+    PaletteBrush brush;
+};
+
+struct IdRange {
+    int first;
+    int last;
+    ExpectedRule rule;
+};
+
+// The rule table by control number; every id outside these ranges has no row.
+const IdRange RULES[] = {
+    {1000, 1000, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 1
+    {1003, 1006, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 2 to 5
+    {1007, 1011, {SILVER, std::nullopt, PaletteBrush::Silver}},  // returns
+    {1012, 1016, {GRAY, WHITE, PaletteBrush::Gray}},             // profits
+    {1017, 1026, {WHITE, BLACK, PaletteBrush::White}},           // TAB and dividend boxes
+    {1031, 1031, {MAROON, WHITE, PaletteBrush::Maroon}},         // total outlay
+};
+
+std::optional<ExpectedRule> RuleFor(int id) {
+    for (const IdRange& range : RULES) {
+        if (id >= range.first && id <= range.last) return range.rule;
+    }
+    return std::nullopt;
+}
+
+bool AnsweredFromTable(unsigned kind) { return kind == 0 || kind == 1 || kind == 6; }
+
+TEST(ColorRules, PaletteHoldsTheFiveColours) {
+    EXPECT_EQ(PALETTE.maroon, MAROON);
+    EXPECT_EQ(PALETTE.silver, SILVER);
+    EXPECT_EQ(PALETTE.gray, GRAY);
+    EXPECT_EQ(PALETTE.white, WHITE);
+    EXPECT_EQ(PALETTE.black, BLACK);
+}
+
+// Covers the amount box, buttons, radios and the seven label statics (no row),
+// ids on either side of the table, and kinds 2 to 5 for ids that do have a row.
+TEST(ColorRules, EveryIdAndKindOfRequest) {
+    std::vector<int> ids = {INT_MIN, -1, 0, 1, 2, 100, 102, 128, INT_MAX};
+    for (int id = 990; id <= 1050; ++id) ids.push_back(id);
+    const unsigned kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFFu};
+
+    for (int id : ids) {
+        for (unsigned kind : kinds) {
+            SCOPED_TRACE(testing::Message() << "control " << id << ", kind " << kind);
+            const ColorRule* rule = FindColorRule(id, kind);
+            const std::optional<ExpectedRule> expected =
+                AnsweredFromTable(kind) ? RuleFor(id) : std::nullopt;
+            if (!expected) {
+                EXPECT_EQ(rule, nullptr) << "expected the default handling";
+                continue;
+            }
+            if (rule == nullptr) {
+                ADD_FAILURE() << "expected a rule, got the default handling";
+                continue;
+            }
+            EXPECT_EQ(rule->background, expected->background);
+            EXPECT_EQ(rule->text, expected->text);
+            EXPECT_EQ(rule->brush, expected->brush);
+        }
+    }
+}
+
+}  // namespace
