@@ -109,7 +109,9 @@ TEST_F(StakeFormTest, CapturesEveryWriteIntoAnInputBox) {
             continue;
         }
         for (int row = 0; row < RUNNER_COUNT; ++row) {
-            if (DIVIDEND_BOXES[row] == c.box) EXPECT_EQ(sheet.dividend[row], c.dividend);
+            if (DIVIDEND_BOXES[row] == c.box) {
+                EXPECT_EQ(sheet.dividend[row], c.dividend);
+            }
         }
     }
 }
