@@ -1,0 +1,5 @@
+// The program's one application object. The framework's entry point finds it
+// and calls its InitInstance.
+#include "stake_calc_app.h"
+
+CStakeCalcApp theApp;
