@@ -55,6 +55,7 @@ int CWinApp::Run() {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
+    ExitInstance();
     return static_cast<int>(msg.wParam);
 }
 
@@ -81,10 +82,7 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return -1;
     app->m_hInstance = instance;
-    int exitCode = 0;
-    if (app->InitInstance()) exitCode = app->Run();
-    const int exitInstance = app->ExitInstance();
-    return exitCode != 0 ? exitCode : exitInstance;
+    return app->InitInstance() ? app->Run() : app->ExitInstance();
 }
 
 void AfxEnableControlContainer() {}

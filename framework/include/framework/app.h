@@ -24,9 +24,10 @@ public:
 
     // Called by AfxWinMain; FALSE (the default) ends the program without a message loop.
     virtual BOOL InitInstance();
-    // The message loop, run when InitInstance returns TRUE; returns WM_QUIT's code.
+    // The message loop, run when InitInstance returns TRUE, then ExitInstance;
+    // returns WM_QUIT's code.
     virtual int Run();
-    // Called at the end of AfxWinMain; its result is the exit code.
+    // The last step; when InitInstance returns FALSE, its result is the exit code.
     virtual int ExitInstance();
 
     // Shows a modal message box owned by the main window, captioned with the
@@ -50,8 +51,9 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();  // the module that holds the program's resources
 
-// The framework's entry: runs the application object's InitInstance, then
-// Run if it returned TRUE, then ExitInstance.
+// The framework's entry: the application object's InitInstance, then Run if
+// it returned TRUE, or else ExitInstance; returns the exit code (-1 without
+// an application object).
 int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 // Hosting of ActiveX controls in dialogs: not offered; does nothing.
