@@ -29,8 +29,8 @@ BOOL CString::LoadString(UINT id) {
     // LoadStringA truncates to the buffer; grow until the whole string fits.
     std::string buffer(256, '\0');
     for (;;) {
-        const int copied =
-            ::LoadStringA(AfxGetResourceHandle(), id, buffer.data(), static_cast<int>(buffer.size()));
+        const int copied = ::LoadStringA(AfxGetResourceHandle(), id, buffer.data(),
+                                         static_cast<int>(buffer.size()));
         if (copied < static_cast<int>(buffer.size()) - 1) {
             buffer.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
             break;

@@ -12,7 +12,8 @@ CWinApp* g_app = nullptr;
 std::string ExecutableName() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             break;

@@ -7,8 +7,8 @@ namespace {
 // Messages whose result a dialog procedure returns itself rather than through DWLP_MSGRESULT.
 bool ReturnsResultDirectly(UINT message) {
     return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ||
-           message == WM_INITDIALOG || message == WM_QUERYDRAGICON ||
-           message == WM_COMPAREITEM || message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
+           message == WM_INITDIALOG || message == WM_QUERYDRAGICON || message == WM_COMPAREITEM ||
+           message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
 }
 
 }  // namespace

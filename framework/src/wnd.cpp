@@ -61,7 +61,8 @@ CWnd* CWnd::FromHandle(HWND window) {
 }
 
 BOOL CWnd::Attach(HWND window) {
-    if (window == nullptr || m_hWnd != nullptr || FromHandlePermanent(window) != nullptr) return FALSE;
+    if (window == nullptr || m_hWnd != nullptr || FromHandlePermanent(window) != nullptr)
+        return FALSE;
     m_hWnd = window;
     PermanentMap()[window] = this;
     return TRUE;

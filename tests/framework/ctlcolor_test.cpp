@@ -2,6 +2,9 @@
 // kind; the default handling offers the request back to the control first.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "framework/framework.h"
@@ -93,11 +96,22 @@ BEGIN_MESSAGE_MAP(CColorDialog, CStepDialog)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
+std::ostream& operator<<(std::ostream& out, const CColorDialog::Request& request) {
+    return out << "{id " << request.id << ", kind " << request.kind << "}";
+}
+
 bool Contains(const std::vector<CColorDialog::Request>& requests, CColorDialog::Request wanted) {
     for (const auto& request : requests) {
         if (request == wanted) return true;
     }
     return false;
+}
+
+std::string Describe(const std::vector<CColorDialog::Request>& requests) {
+    std::ostringstream out;
+    out << "requests made:";
+    for (const auto& request : requests) out << " " << request;
+    return out.str();
 }
 
 TEST(CtlColor, LabelAnswersWhenTheParentPassesTheRequestOn) {
@@ -113,7 +127,7 @@ TEST(CtlColor, LabelAnswersWhenTheParentPassesTheRequestOn) {
         dialog.EndDialog(IDOK);
     };
     EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_TRUE(Contains(requests, {IDC_TEST_LABEL, CTLCOLOR_STATIC}));
+    EXPECT_TRUE(Contains(requests, {IDC_TEST_LABEL, CTLCOLOR_STATIC})) << Describe(requests);
     ASSERT_FALSE(answered.empty());
     for (UINT kind : answered) EXPECT_EQ(static_cast<UINT>(CTLCOLOR_STATIC), kind);
     EXPECT_EQ(static_cast<HBRUSH>(dialog.m_label.m_brush), brush);
@@ -133,7 +147,7 @@ TEST(CtlColor, LabelIsNotAskedWhenTheParentAnswersItself) {
         dialog.EndDialog(IDOK);
     };
     EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_TRUE(Contains(requests, {IDC_TEST_LABEL, CTLCOLOR_STATIC}));
+    EXPECT_TRUE(Contains(requests, {IDC_TEST_LABEL, CTLCOLOR_STATIC})) << Describe(requests);
     EXPECT_TRUE(answered.empty());
     EXPECT_EQ(static_cast<HBRUSH>(dialog.m_ownBrush), brush);
 }
@@ -152,8 +166,9 @@ TEST(CtlColor, ControlWithoutAnAnswerGetsThePlatformDefault) {
         HWND plain = ::GetDlgItem(self.m_hWnd, IDC_TEST_PLAIN);
         HDC dc = ::GetDC(plain);
         ::SetTextColor(dc, RGB(1, 2, 3));
-        platform = reinterpret_cast<HBRUSH>(::DefWindowProcA(
-            self.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(plain)));
+        platform = reinterpret_cast<HBRUSH>(::DefWindowProcA(self.m_hWnd, WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(plain)));
         platformTextColor = ::GetTextColor(dc);
         ::ReleaseDC(plain, dc);
         dialog.EndDialog(IDOK);
@@ -175,9 +190,9 @@ TEST(CtlColor, ReadOnlyEditAsksAsAStaticAndAnEditAsAnEdit) {
         dialog.EndDialog(IDOK);
     };
     EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_TRUE(Contains(readOnly, {IDC_TEST_READONLY, CTLCOLOR_STATIC}));
-    EXPECT_FALSE(Contains(readOnly, {IDC_TEST_READONLY, CTLCOLOR_EDIT}));
-    EXPECT_TRUE(Contains(editable, {IDC_TEST_EDIT, CTLCOLOR_EDIT}));
+    EXPECT_TRUE(Contains(readOnly, {IDC_TEST_READONLY, CTLCOLOR_STATIC})) << Describe(readOnly);
+    EXPECT_FALSE(Contains(readOnly, {IDC_TEST_READONLY, CTLCOLOR_EDIT})) << Describe(readOnly);
+    EXPECT_TRUE(Contains(editable, {IDC_TEST_EDIT, CTLCOLOR_EDIT})) << Describe(editable);
 }
 
 TEST(CtlColor, EveryKindIsFoldedIntoTheOneHandlerAndReflected) {
@@ -192,11 +207,11 @@ TEST(CtlColor, EveryKindIsFoldedIntoTheOneHandlerAndReflected) {
     };
     EXPECT_EQ(IDOK, dialog.DoModal());
     const std::vector<CColorDialog::Request> expected{
-        {IDC_TEST_LABEL, CTLCOLOR_MSGBOX}, {IDC_TEST_LABEL, CTLCOLOR_EDIT},
+        {IDC_TEST_LABEL, CTLCOLOR_MSGBOX},  {IDC_TEST_LABEL, CTLCOLOR_EDIT},
         {IDC_TEST_LABEL, CTLCOLOR_LISTBOX}, {IDC_TEST_LABEL, CTLCOLOR_BTN},
         {IDC_TEST_LABEL, CTLCOLOR_DLG},     {IDC_TEST_LABEL, CTLCOLOR_SCROLLBAR},
         {IDC_TEST_LABEL, CTLCOLOR_STATIC}};
-    EXPECT_TRUE(expected == dialog.m_requests);
+    EXPECT_EQ(expected, dialog.m_requests);
     EXPECT_EQ((std::vector<UINT>{0, 1, 2, 3, 4, 5, 6}), dialog.m_label.m_kinds);
     for (HBRUSH brush : brushes) EXPECT_EQ(static_cast<HBRUSH>(dialog.m_label.m_brush), brush);
 }

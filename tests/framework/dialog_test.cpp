@@ -207,7 +207,8 @@ TEST(CDialog, SubclassedControlForwardsToItsOwnProcedureAndIsRestored) {
         {
             CStatic wrapper;
             EXPECT_TRUE(wrapper.SubclassDlgItem(IDC_TEST_PLAIN, &self));
-            EXPECT_FALSE(CStatic().SubclassDlgItem(IDC_TEST_PLAIN, &self));  // one object per window
+            EXPECT_FALSE(
+                CStatic().SubclassDlgItem(IDC_TEST_PLAIN, &self));  // one object per window
             procedureWasReplaced = ::GetWindowLongPtrA(plain, GWLP_WNDPROC) != original;
             wrapper.SetWindowText("forwarded");
             text = PlatformText(plain);

@@ -45,7 +45,8 @@ public:
 private:
     static void Swap(BOOL(WINAPI* target)(HGDIOBJ)) {
         DWORD protection = 0;
-        ::VirtualProtect(&__imp_DeleteObject, sizeof __imp_DeleteObject, PAGE_READWRITE, &protection);
+        ::VirtualProtect(&__imp_DeleteObject, sizeof __imp_DeleteObject, PAGE_READWRITE,
+                         &protection);
         __imp_DeleteObject = target;
         ::VirtualProtect(&__imp_DeleteObject, sizeof __imp_DeleteObject, protection, &protection);
     }
@@ -56,36 +57,45 @@ bool Alive(HGDIOBJ object) { return ::GetObjectType(object) != 0; }
 TEST(CGdiObject, CounterSeesTheLayersDeletions) {
     DeletionCounter counter;
     HBRUSH brush = ::CreateSolidBrush(RGB(1, 2, 3));
-    { CBrush wrapper; wrapper.Attach(brush); }
+    {
+        CBrush wrapper;
+        wrapper.Attach(brush);
+    }
     EXPECT_EQ(1, DeletionCounter::Of(brush));
 }
 
 enum class Step { AttachFirst, AttachSecond, Detach, Delete, Destroy };
 
 struct Row {
-    const char* name;
     std::vector<Step> steps;
     int firstDeletions;   // how often the first brush is deleted in all
     int secondDeletions;  // and the second
 };
 
+std::string Name(const std::vector<Step>& steps) {
+    static const char* const names[] = {"attach first", "attach second", "detach", "delete",
+                                        "destroy"};
+    std::string name;
+    for (Step step : steps) name += (name.empty() ? "" : ", ") + std::string(names[int(step)]);
+    return name;
+}
+
 TEST(CGdiObject, AttachDeleteDestroyInEveryOrderDeleteOnce) {
     using S = Step;
     const Row rows[] = {
-        {"attach, destroy", {S::AttachFirst, S::Destroy}, 1, 0},
-        {"attach, delete, destroy", {S::AttachFirst, S::Delete, S::Destroy}, 1, 0},
-        {"attach, delete, delete, destroy", {S::AttachFirst, S::Delete, S::Delete, S::Destroy}, 1, 0},
-        {"attach, detach, destroy", {S::AttachFirst, S::Detach, S::Destroy}, 0, 0},
-        {"attach, detach, delete, destroy", {S::AttachFirst, S::Detach, S::Delete, S::Destroy}, 0, 0},
-        {"attach, attach another, destroy", {S::AttachFirst, S::AttachSecond, S::Destroy}, 1, 1},
-        {"attach, delete, attach another, destroy",
-         {S::AttachFirst, S::Delete, S::AttachSecond, S::Destroy}, 1, 1},
-        {"attach, attach the same, destroy", {S::AttachFirst, S::AttachFirst, S::Destroy}, 1, 0},
-        {"delete empty, destroy", {S::Delete, S::Destroy}, 0, 0},
-        {"destroy empty", {S::Destroy}, 0, 0},
+        {{S::AttachFirst, S::Destroy}, 1, 0},
+        {{S::AttachFirst, S::Delete, S::Destroy}, 1, 0},
+        {{S::AttachFirst, S::Delete, S::Delete, S::Destroy}, 1, 0},
+        {{S::AttachFirst, S::Detach, S::Destroy}, 0, 0},
+        {{S::AttachFirst, S::Detach, S::Delete, S::Destroy}, 0, 0},
+        {{S::AttachFirst, S::AttachSecond, S::Destroy}, 1, 1},
+        {{S::AttachFirst, S::Delete, S::AttachSecond, S::Destroy}, 1, 1},
+        {{S::AttachFirst, S::AttachFirst, S::Destroy}, 1, 0},  // the same again: kept
+        {{S::Delete, S::Destroy}, 0, 0},
+        {{S::Destroy}, 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(Name(row.steps));
         DeletionCounter counter;
         HBRUSH first = ::CreateSolidBrush(RGB(10, 20, 30));
         HBRUSH second = ::CreateSolidBrush(RGB(40, 50, 60));
@@ -93,11 +103,21 @@ TEST(CGdiObject, AttachDeleteDestroyInEveryOrderDeleteOnce) {
         wrapper.emplace();
         for (Step step : row.steps) {
             switch (step) {
-                case S::AttachFirst: EXPECT_TRUE(wrapper->Attach(first)); break;
-                case S::AttachSecond: EXPECT_TRUE(wrapper->Attach(second)); break;
-                case S::Detach: wrapper->Detach(); break;
-                case S::Delete: wrapper->DeleteObject(); break;
-                case S::Destroy: wrapper.reset(); break;
+                case S::AttachFirst:
+                    EXPECT_TRUE(wrapper->Attach(first));
+                    break;
+                case S::AttachSecond:
+                    EXPECT_TRUE(wrapper->Attach(second));
+                    break;
+                case S::Detach:
+                    wrapper->Detach();
+                    break;
+                case S::Delete:
+                    wrapper->DeleteObject();
+                    break;
+                case S::Destroy:
+                    wrapper.reset();
+                    break;
             }
             if (wrapper) {
                 // The wrapper holds a live object or nothing.
@@ -125,8 +145,9 @@ TEST(CGdiObject, DeleteObjectReportsWhetherItHeldOne) {
 
 TEST(CGdiObject, FontAndBrushGiveTheirHandles) {
     DeletionCounter counter;
-    HFONT font = ::CreateFontA(0, 0, 0, 0, FW_BOLD, 1, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    HFONT font =
+        ::CreateFontA(0, 0, 0, 0, FW_BOLD, 1, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
     HBRUSH solid = ::CreateSolidBrush(RGB(128, 0, 0));
     {
         CFont figureFont;

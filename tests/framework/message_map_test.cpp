@@ -54,8 +54,8 @@ TEST(MessageMap, DerivedEntriesComeFirstAndBaseEntriesStillServe) {
         const char* call;
     };
     const Row rows[] = {
-        {ID_FIRST, 0, TRUE, "base first"},               // only the base lists it
-        {ID_SECOND, BN_CLICKED, TRUE, "derived second"},  // the derived entry overrides
+        {ID_FIRST, 0, TRUE, "base first"},                    // only the base lists it
+        {ID_SECOND, BN_CLICKED, TRUE, "derived second"},      // the derived entry overrides
         {ID_SECOND, EN_CHANGE, TRUE, "base second changed"},  // another code, base entry
         {ID_THIRD, 0, TRUE, "derived third"},
         {ID_THIRD, EN_CHANGE, FALSE, nullptr},  // the code must match as well

@@ -41,7 +41,9 @@ public:
         return *this;
     }
 
-    friend bool operator==(const CString& a, const CString& b) noexcept { return a.m_text == b.m_text; }
+    friend bool operator==(const CString& a, const CString& b) noexcept {
+        return a.m_text == b.m_text;
+    }
     friend bool operator==(const CString& a, const char* b) { return a.m_text == (b ? b : ""); }
     friend bool operator==(const char* a, const CString& b) { return b == a; }
     friend bool operator!=(const CString& a, const CString& b) noexcept { return !(a == b); }

@@ -20,7 +20,8 @@ public:
 
     const char* m_pszAppName;  // the application name: caption of every message box
     HINSTANCE m_hInstance;     // the program's module
-    CWnd* m_pMainWnd = nullptr;  // the main window: owner of message boxes and of dialogs without a parent
+    // The main window: owner of message boxes and of dialogs without a parent.
+    CWnd* m_pMainWnd = nullptr;
 
     // Called by AfxWinMain; FALSE (the default) ends the program without a message loop.
     virtual BOOL InitInstance();

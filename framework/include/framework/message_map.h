@@ -46,7 +46,9 @@ struct CommandEntry {  // WM_COMMAND with notification `code` from control or co
     UINT id;
     void (CCmdTarget::*handler)();
 };
-struct CtlColorEntry {  // WM_CTLCOLORMSGBOX..WM_CTLCOLORSTATIC, kind CTLCOLOR_MSGBOX..CTLCOLOR_STATIC
+// WM_CTLCOLORMSGBOX..WM_CTLCOLORSTATIC, folded into one with the kind
+// CTLCOLOR_MSGBOX (0)..CTLCOLOR_STATIC (6).
+struct CtlColorEntry {
     HBRUSH (CCmdTarget::*handler)(CDC*, CWnd*, UINT);
 };
 struct CtlColorReflectEntry {  // a child's colour request, offered back to the child
@@ -69,7 +71,8 @@ struct MessageMap {
 template <class Entry, class Matches>
 const Entry* FindEntry(const MessageMap& map, Matches matches) {
     for (const MessageMap* table = &map; table != nullptr; table = table->base) {
-        for (const MessageEntry* e = table->entries; !std::holds_alternative<std::monostate>(*e); ++e) {
+        for (const MessageEntry* e = table->entries; !std::holds_alternative<std::monostate>(*e);
+             ++e) {
             const Entry* entry = std::get_if<Entry>(e);
             if (entry != nullptr && matches(*entry)) return entry;
         }
@@ -108,6 +111,7 @@ protected:
     static const afx::MessageMap& GetThisMessageMap();
 };
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                \
 protected:                                                   \
     static const ::afx::MessageMap& GetThisMessageMap();     \
@@ -140,3 +144,4 @@ protected:                                                   \
     ::afx::CommandEntry{static_cast<UINT>(code), static_cast<UINT>(id), AFX_HANDLER(void(), handler)},
 #define ON_BN_CLICKED(id, handler) ON_CONTROL(BN_CLICKED, id, handler)
 #define ON_EN_CHANGE(id, handler) ON_CONTROL(EN_CHANGE, id, handler)
+// clang-format on

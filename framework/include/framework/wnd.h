@@ -38,7 +38,7 @@ public:
     // Restores the previous window procedure and unties the object.
     HWND UnsubclassWindow();
 
-    void SetWindowText(const char* text);   // replaces the whole text (WM_SETTEXT)
+    void SetWindowText(const char* text);     // replaces the whole text (WM_SETTEXT)
     void GetWindowText(CString& text) const;  // the whole text, of any length
     int GetDlgCtrlID() const;
     CWnd* GetDlgItem(int id) const;           // FromHandle of the child with that id
