@@ -6,18 +6,13 @@
 
 #include "framework/app.h"
 #include "framework/menu.h"
+#include "kept_wrappers.h"
 
 namespace {
 
 // The one map from window handle to the object tied to it.
 std::map<HWND, CWnd*>& PermanentMap() {
     static std::map<HWND, CWnd*> map;
-    return map;
-}
-
-// Plain wrappers of windows that have no object of their own (FromHandle).
-std::map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
-    static std::map<HWND, std::unique_ptr<CWnd>> map;
     return map;
 }
 
@@ -32,13 +27,7 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
-    if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
-        if (m_superWndProc != nullptr) {
-            UnsubclassWindow();
-        } else {
-            Detach();
-        }
-    }
+    if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) UnsubclassWindow();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
@@ -49,15 +38,10 @@ CWnd* CWnd::FromHandlePermanent(HWND window) {
 CWnd* CWnd::FromHandle(HWND window) {
     if (window == nullptr) return nullptr;
     if (CWnd* permanent = FromHandlePermanent(window)) return permanent;
-    auto& temporaries = TemporaryMap();
-    auto found = temporaries.find(window);
-    if (found != temporaries.end()) return found->second.get();
-    for (auto it = temporaries.begin(); it != temporaries.end();) {
-        it = ::IsWindow(it->first) ? std::next(it) : temporaries.erase(it);
-    }
-    auto wrapper = std::make_unique<CWnd>();
-    wrapper->m_hWnd = window;
-    return temporaries.emplace(window, std::move(wrapper)).first->second.get();
+    // Made after the permanent map, so destroyed before it at exit.
+    static std::map<HWND, std::unique_ptr<CWnd>> plainWrappers;
+    return KeptWrapper(plainWrappers, window, &CWnd::m_hWnd,
+                       [](HWND kept) { return ::IsWindow(kept) != FALSE; });
 }
 
 BOOL CWnd::Attach(HWND window) {
