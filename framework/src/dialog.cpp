@@ -11,6 +11,31 @@ bool ReturnsResultDirectly(UINT message) {
            message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
 }
 
+// A dialog opens centred over its owner, or on its screen when it has none
+// (or a hidden one), and never past the edges of the work area.
+void CentreOverOwner(HWND dialog) {
+    RECT box{};
+    if (!::GetWindowRect(dialog, &box)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoA(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT area = monitor.rcWork;
+    RECT around = area;
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
+        ::GetWindowRect(owner, &around);
+    }
+    const LONG width = box.right - box.left;
+    const LONG height = box.bottom - box.top;
+    LONG left = (around.left + around.right - width) / 2;
+    LONG top = (around.top + around.bottom - height) / 2;
+    if (left + width > area.right) left = area.right - width;
+    if (top + height > area.bottom) top = area.bottom - height;
+    if (left < area.left) left = area.left;
+    if (top < area.top) top = area.top;
+    ::SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -78,6 +103,7 @@ INT_PTR CDialog::HandleDialogMessage(const Message& msg) {
     bool handled = false;
     try {
         if (msg.message == WM_INITDIALOG) {
+            CentreOverOwner(window);
             result = OnInitDialog();
             handled = true;
         } else {
