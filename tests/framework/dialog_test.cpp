@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/framework.h"
@@ -129,6 +130,34 @@ TEST(CDialog, OwnerIsTheMainWindowWhenNoParentIsGiven) {
     };
     EXPECT_EQ(IDOK, mainWindow.DoModal());
     EXPECT_NE(reinterpret_cast<HWND>(1), owner);
+}
+
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST(CDialog, OpensCentredOnTheScreenAndOverItsOwner) {
+    CWinApp app;
+    CStepDialog mainWindow;
+    app.m_pMainWnd = &mainWindow;
+    RECT screen{}, outer{}, inner{};
+    mainWindow.m_step = [&](CStepDialog& self) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoA(::MonitorFromWindow(self.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        screen = monitor.rcWork;
+        ::GetWindowRect(self.m_hWnd, &outer);
+        CStepDialog owned;
+        owned.m_step = [&](CStepDialog& ownedSelf) {
+            ::GetWindowRect(ownedSelf.m_hWnd, &inner);
+            ownedSelf.EndDialog(IDOK);
+        };
+        owned.DoModal();
+        self.EndDialog(IDOK);
+    };
+    mainWindow.DoModal();
+    for (const auto& [window, around] : {std::pair{outer, screen}, std::pair{inner, outer}}) {
+        EXPECT_NEAR(CentreOf(window).x, CentreOf(around).x, 1);
+        EXPECT_NEAR(CentreOf(window).y, CentreOf(around).y, 1);
+    }
 }
 
 TEST(CDialog, DataExchangeBindsEveryWrapperToItsControl) {
