@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs from Debian what the builds and tests need and the machine lacks.
+# Nothing is asked of apt when everything is there already.
+#   STAKECALC_SKIP_DEPS=1  leave the machine as it is (offline, or managed by hand)
+set -euo pipefail
+
+if [[ ${STAKECALC_SKIP_DEPS:-0} == 1 ]]; then
+  exit 0
+fi
+
+packages=(
+  # native build, tests and benchmarks
+  cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
+  # Windows cross build
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  # Windows programs under Wine on a virtual display; Liberation Sans is what
+  # the Wine prefix offers as "Arial"
+  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
+  # fuzzing
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if ((EUID == 0)); then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+else
+  echo "install-deps: missing ${missing[*]}, and neither root nor sudo is available to install them" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"

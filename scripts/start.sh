@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the calculator and starts it: the Windows program under Wine on your
+# display once the build has it, until then the command-line front end on an
+# example sheet (or on the arguments given here).
+#   STAKECALC_START=cli  the command-line front end even when the window is built
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
+logs=$root/build/logs
+window_exe=build/windows/app/stakecalc.exe
+
+scripts/install-deps.sh
+mkdir -p "$logs"
+
+# True when the configured build $1 has a target named $2.
+has_target() {
+  local targets
+  targets=$(cmake --build --preset "$1" --target help 2>/dev/null) || return 1
+  grep -qx "\.\.\. $2" <<<"$targets"
+}
+
+start_window() {
+  echo "start: building the calculator window ($window_exe)"
+  cmake --build --preset windows -j "$jobs" --target stakecalc
+  if [[ -z ${DISPLAY:-} ]]; then
+    cat >&2 <<EOF
+start: no display to open the window on. Built: $root/$window_exe
+  On a desktop, run this from a terminal there (or set DISPLAY, e.g. DISPLAY=:0).
+  Without one, a virtual display does:  xvfb-run -a scripts/start.sh
+  On Windows, run the .exe itself.
+  The same figures without a window: STAKECALC_START=cli scripts/start.sh bet 100 2.5 4.0 6.0
+EOF
+    exit 1
+  fi
+  STAKECALC_USE_HOST_DISPLAY=1 exec scripts/with-wine.sh wine "$window_exe"
+}
+
+start_cli() {
+  cmake --preset host >"$logs/start-host-configure.log" 2>&1 || {
+    cat "$logs/start-host-configure.log" >&2
+    exit 1
+  }
+  if ! has_target host stakecalc-cli; then
+    echo "start: neither the window nor the command-line front end is in the build yet" >&2
+    exit 1
+  fi
+  cmake --build --preset host -j "$jobs" --target stakecalc-cli
+  local cli
+  cli=$(find build/host -type f -name stakecalc-cli -perm -u+x | head -n 1)
+  [[ -n $cli ]] || { echo "start: the build made no stakecalc-cli" >&2; exit 1; }
+  if (($# == 0)); then
+    set -- bet 100 2.5 4.0 6.0
+  fi
+  echo "start: the command-line front end:"
+  echo "+ $cli $*"
+  exec "$cli" "$@"
+}
+
+if [[ ${STAKECALC_START:-} != cli ]]; then
+  if cmake --preset windows >"$logs/start-windows-configure.log" 2>&1; then
+    if has_target windows stakecalc; then
+      start_window
+    fi
+  else
+    echo "start: the Windows build does not configure (see $logs/start-windows-configure.log)" >&2
+  fi
+fi
+start_cli "$@"

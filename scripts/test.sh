@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, then configures, builds and tests
+# the native build, the native build under the sanitizers, and the Windows
+# build under Wine. Each preset is tried even when an earlier one failed, so
+# one run shows every failure; the exit status is non-zero if any stage failed.
+#   STAKECALC_JOBS=N        parallel build and test jobs (default: cores, at most 4)
+#   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows")
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
+read -r -a presets <<<"${STAKECALC_PRESETS:-host host-asan windows}"
+
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+run_start=$(now)
+stage_names=()
+stage_times=()
+stage_results=()
+failed=0
+
+# Runs one stage, records its time and outcome, and returns its status.
+stage() {
+  local name=$1 start status=0
+  shift
+  echo
+  echo "==> $name"
+  start=$(now)
+  "$@" || status=$?
+  stage_names+=("$name")
+  stage_times+=("$(seconds_since "$start")")
+  if ((status == 0)); then
+    stage_results+=(ok)
+  else
+    stage_results+=("FAILED ($status)")
+    failed=1
+    echo "==> $name failed with status $status" >&2
+  fi
+  return "$status"
+}
+
+# shellcheck disable=SC2317 # runs as the EXIT trap
+summary() {
+  echo
+  printf '%-22s %9s  %s\n' stage seconds result
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '%-22s %9s  %s\n' "${stage_names[i]}" "${stage_times[i]}" "${stage_results[i]}"
+  done
+  printf '%-22s %9s\n' total "$(seconds_since "$run_start")"
+}
+trap summary EXIT
+
+stage deps scripts/install-deps.sh || exit 1
+
+for preset in "${presets[@]}"; do
+  run_tests=(ctest --preset "$preset" -j "$jobs" --no-tests=error)
+  if [[ $preset == windows ]]; then
+    # ctest starts the .exe files through Wine (the toolchain's emulator).
+    run_tests=(scripts/with-wine.sh "${run_tests[@]}")
+  fi
+  if stage "$preset configure" cmake --preset "$preset" &&
+    stage "$preset build" cmake --build --preset "$preset" -j "$jobs"; then
+    stage "$preset test" "${run_tests[@]}" || true
+  fi
+done
+
+exit "$failed"
