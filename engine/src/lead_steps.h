@@ -1,0 +1,128 @@
+// One step of the Bet and Profit searches at a given lead stake, over the rows
+// taking part only. Every operation is the plain scans' own, in their order, so
+// a step decided here gives their figures to the last dollar. Internal.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "stake_rules.h"
+
+namespace stakecalc::detail {
+
+// The rows taking part, packed in row order (the Profit total's running sum
+// depends on that order). Floats widen to double exactly.
+struct LeadRows {
+    int count = 0;
+    std::array<double, RUNNER_COUNT> normalised{};
+    std::array<double, RUNNER_COUNT> dividend{};
+};
+
+inline LeadRows CollectLeadRows(const RunnerSheet& sheet,
+                                const std::array<float, RUNNER_COUNT>& normalised) noexcept {
+    LeadRows rows;
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        if (!TakesPart(sheet.dividend[row])) continue;
+        rows.normalised[rows.count] = normalised[row];
+        rows.dividend[rows.count] = sheet.dividend[row];
+        ++rows.count;
+    }
+    return rows;
+}
+
+inline std::int64_t RowStake(std::int64_t leadStake, double normalised) noexcept {
+    return TruncateWide(static_cast<double>(leadStake) / normalised);
+}
+
+// Bet mode's step total, the plain sum of the row stakes.
+inline std::int64_t BetTotal(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    std::int64_t total = 0;
+    for (int i = 0; i < rows.count; ++i) total += RowStake(leadStake, rows.normalised[i]);
+    return total;
+}
+
+struct BetStep {
+    std::int64_t total = 0;
+    std::int64_t lowestReturn = WIDE_LIMIT;  // every runner profits iff this exceeds total
+};
+
+inline BetStep EvaluateBetStep(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    BetStep step;
+    for (int i = 0; i < rows.count; ++i) {
+        const std::int64_t stake = RowStake(leadStake, rows.normalised[i]);
+        const std::int64_t returned = TruncateWide(static_cast<double>(stake) * rows.dividend[i]);
+        step.total += stake;
+        step.lowestReturn = std::min(step.lowestReturn, returned);
+    }
+    return step;
+}
+
+// Profit mode's step total: each quotient added to the running total before
+// truncation.
+inline std::int64_t ProfitTotal(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    std::int64_t total = 0;
+    for (int i = 0; i < rows.count; ++i) {
+        total = TruncateWide(static_cast<double>(leadStake) / rows.normalised[i] +
+                             static_cast<double>(total));
+    }
+    return total;
+}
+
+inline double NominalProfit(float lowest, std::int64_t leadStake, std::int64_t total) noexcept {
+    return static_cast<double>(leadStake) * lowest - static_cast<double>(total);
+}
+
+// The largest lead stake in [lo, hi] whose total is at most limit, or lo - 1
+// when there is none, for a total that never decreases as the lead stake
+// grows. The guess only decides how fast the answer is reached: the search
+// gallops from it and then halves a bracket.
+template <typename Total>
+std::int64_t LargestLeadWithTotalAtMost(const Total& total, std::int64_t limit, std::int64_t lo,
+                                        std::int64_t hi, std::int64_t guess) noexcept {
+    if (lo > hi) return lo - 1;
+    guess = std::clamp(guess, lo, hi);
+    std::int64_t good;  // total(good) <= limit
+    std::int64_t bad;   // total(bad) > limit
+    if (total(guess) <= limit) {
+        good = guess;
+        for (std::int64_t stride = 1;; stride *= 2) {
+            if (good == hi) return hi;
+            const std::int64_t probe = hi - good > stride ? good + stride : hi;
+            if (total(probe) > limit) {
+                bad = probe;
+                break;
+            }
+            good = probe;
+        }
+    } else {
+        bad = guess;
+        for (std::int64_t stride = 1;; stride *= 2) {
+            if (bad == lo) return lo - 1;
+            const std::int64_t probe = bad - lo > stride ? bad - stride : lo;
+            if (total(probe) <= limit) {
+                good = probe;
+                break;
+            }
+            bad = probe;
+        }
+    }
+    while (bad - good > 1) {
+        const std::int64_t middle = good + (bad - good) / 2;
+        if (total(middle) <= limit) {
+            good = middle;
+        } else {
+            bad = middle;
+        }
+    }
+    return good;
+}
+
+// Clamps a double estimate of a lead stake into [lo, hi]; NaN gives lo.
+inline std::int64_t LeadEstimate(double estimate, std::int64_t lo, std::int64_t hi) noexcept {
+    if (!(estimate > static_cast<double>(lo))) return lo;
+    if (estimate >= static_cast<double>(hi)) return hi;
+    return static_cast<std::int64_t>(estimate);
+}
+
+}  // namespace stakecalc::detail

@@ -1,0 +1,152 @@
+// The fast Bet and Profit searches against the plain scans: the sheets of the
+// edge-case tables, the stress books, and a seeded batch of random sheets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "differential_support.h"
+#include "stress_books.h"
+
+namespace stakecalc::differential {
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+struct TableSheet {
+    std::array<float, RUNNER_COUNT> dividend;
+    std::int32_t amount;
+};
+
+// Every sheet of the modes' edge-case tables and of the mended faults. Each is
+// run in all three modes: the fast searches must match the scans on any sheet,
+// not only on the mode whose table it came from.
+const TableSheet TABLE_SHEETS[] = {
+    {{2.5f, 4.0f, 6.0f}, 100},
+    {{3.0f, 5.0f}, 100},
+    {{2.0f}, 100},
+    {{2.3f}, 23},
+    {{2.5f, 0.0f, 4.0f, -3.0f, 6.0f}, 100},
+    {{2.0f, 2.0f}, 100},
+    {{1.5f, 1.5f}, 100},
+    {{0.5f}, 100},
+    {{2.5f, 4.0f, 6.0f}, 0},
+    {{10000.0f}, 100},
+    {{}, 100},
+    {{}, 0},
+    {{}, -5},
+    {{2.5f, 4.0f, 6.0f}, -100},
+    {{1.5f, 1.5f}, -100},
+    {{2.0f}, 1},
+    {{2.5f, 4.0f}, 13},
+    {{3.0f, 5.0f}, 3},
+    {{3.0f, 5.0f}, 2},
+    {{2.5f, 4.0f, 6.0f}, 5},
+    {{10.0f, 10.0f, 10.0f}, 100},
+    {{10.0f, 10.0f, 10.0f}, 101},
+    {{3.3f, 4.4f}, 50},
+    {{2.0f}, 2},
+    {{2.0f}, 3},
+    {{2.0f}, 4},
+    {{-1.0f, NaN, -INF}, 100},
+    {{2.5f, INF, 6.0f}, 100},  // what a dividend text of 1e39 gives
+    {{INF}, 1},
+    {{2.5f, 4.0f, 6.0f}, std::numeric_limits<std::int32_t>::min()},
+    {{2.0f}, std::numeric_limits<std::int32_t>::min()},
+};
+
+TEST(DifferentialTables, EveryTableSheetInEveryMode) {
+    for (const TableSheet& row : TABLE_SHEETS) {
+        for (StakeMode mode : ALL_MODES) {
+            EXPECT_TRUE(MatchesScan(MakeSheet(row.dividend, row.amount, mode)));
+        }
+    }
+}
+
+// The largest amount, where only figures beyond 32 bits can decide: sheets on
+// which the scans stop within a few steps.
+TEST(DifferentialTables, LargestAmountWhereTheScanIsShort) {
+    const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    EXPECT_TRUE(MatchesScan(MakeSheet({2.0f}, most, StakeMode::Bet)));
+    EXPECT_TRUE(MatchesScan(MakeSheet({9999.999f}, most, StakeMode::Bet)));
+    EXPECT_TRUE(MatchesScan(MakeSheet({0.001f}, most, StakeMode::Profit)));
+    EXPECT_TRUE(MatchesScan(MakeSheet({1e-30f, 2.0f}, most, StakeMode::Profit)));
+}
+
+// Amounts at which the scans finish within a second or so; a Profit scan whose
+// bound lies far beyond them (a lone 9999.999 from 10^4 up) is left out.
+TEST(DifferentialStress, EveryBookAtAmountsTheScanFinishes) {
+    constexpr std::int64_t LONGEST_SCAN = 20'000'000;
+    for (const StressBook& book : StressBooks()) {
+        for (std::int32_t amount : {1, 2, 3, 7, 100, 10'000, 100'000}) {
+            for (StakeMode mode : ALL_MODES) {
+                const RunnerSheet sheet = MakeSheet(book.dividend, amount, mode);
+                if (ScanLength(sheet) > LONGEST_SCAN) continue;
+                EXPECT_TRUE(MatchesScan(sheet)) << book.name;
+            }
+        }
+    }
+}
+
+// Books a few dozen units in the last place under even, at amounts around
+// where their long runs of failing Bet steps begin: the period shift and the
+// fraction bound skip most of each run, and neighbouring amounts land on
+// either side of the shifts' breaks.
+TEST(DifferentialSkips, NearEvenBooksAcrossTheirFailingRuns) {
+    struct NearEven {
+        std::array<float, RUNNER_COUNT> even;
+        int ulps;  // added to the last runner
+        std::int32_t amount;
+    };
+    const NearEven sheets[] = {
+        {{2.0f, 2.0f}, 16, 1'066'596},      {{2.0f, 2.0f}, 64, 267'916},
+        {{1.5f, 3.0f}, 64, 613'762},        {{1.5f, 3.0f}, 128, 299'226},
+        {{2.0f, 3.0f, 6.0f}, 128, 597'035}, {{2.0f, 4.0f, 4.0f}, 64, 534'564},
+        {{3.0f, 3.0f, 3.0f}, 64, 613'762},  {{3.0f, 3.0f, 3.0f}, 128, 299'226},
+    };
+    for (const NearEven& row : sheets) {
+        std::array<float, RUNNER_COUNT> book = row.even;
+        float* lastRunner = &book[0];
+        for (float& dividend : book) {
+            if (dividend > 0.0f) lastRunner = &dividend;
+        }
+        for (int i = 0; i < row.ulps; ++i) *lastRunner = std::nextafter(*lastRunner, 1e9f);
+        for (double scale : {0.5, 0.8, 0.97, 1.0, 1.03, 1.25, 2.0}) {
+            const auto amount = static_cast<std::int32_t>(row.amount * scale);
+            EXPECT_TRUE(MatchesScan(MakeSheet(book, amount, StakeMode::Bet)));
+        }
+    }
+}
+
+// Books off even by amounts no small period explains, where only the bounds
+// and the jumps between failing rows can skip.
+TEST(DifferentialSkips, OffEvenBooks) {
+    constexpr std::int64_t LONGEST_SCAN = 2'000'000;
+    SheetSource source(0x5eed'0002);
+    for (int compared = 0; compared < 200;) {
+        const StakeMode mode = compared % 2 == 0 ? StakeMode::Bet : StakeMode::Profit;
+        const auto amount = static_cast<std::int32_t>(std::pow(10.0, 1.0 + 4.5 * source.Unit()));
+        const RunnerSheet sheet = MakeSheet(source.OffEvenBook(), amount, mode);
+        if (ScanLength(sheet) > LONGEST_SCAN) continue;
+        ++compared;
+        EXPECT_TRUE(MatchesScan(sheet));
+    }
+}
+
+// A few thousand of the long run's sheets, so every build tries the skips on
+// sheets nobody picked.
+TEST(DifferentialRandom, SeededSheets) {
+    constexpr std::int64_t LONGEST_SCAN = 200'000;
+    SheetSource source(0x5eed'0001);
+    int compared = 0;
+    while (compared < 5000) {
+        const RunnerSheet sheet = source.RandomSheet(2000);
+        if (ScanLength(sheet) > LONGEST_SCAN) continue;
+        ++compared;
+        ASSERT_TRUE(MatchesScan(sheet)) << "sheet " << compared;
+    }
+}
+
+}  // namespace
+}  // namespace stakecalc::differential
