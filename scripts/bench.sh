@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Benchmarks the fast Bet and Profit searches beside the plain scans:
+#   scripts/bench.sh [benchmark options...]
+# Installs Google Benchmark if missing, configures and builds the "bench"
+# preset (Release) and runs build/bench/bench/stake_bench with the options
+# given, e.g. --benchmark_filter=Stress or --benchmark_format=json. The
+# counters are per sheet: fast_* for CalculateStakes, ref_* for the plain
+# scans, ratio_* reference ÷ accelerated; see bench/stake_bench.cpp.
+#   STAKECALC_JOBS=N   parallel build jobs (default: cores, at most 4)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+missing=()
+for package in cmake make g++ libbenchmark-dev; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  as_root=()
+  ((EUID == 0)) || as_root=(sudo)
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
+
+cmake --preset bench
+cmake --build --preset bench -j "$jobs" --target stake_bench
+exec build/bench/bench/stake_bench --benchmark_counters_tabular=true "$@"
