@@ -15,9 +15,10 @@
 class CStakeCalcDlg : public CDialog, private stakecalc::StakeFormView {
 public:
     // Runs the About box; the application supplies it, since the box is its own.
+    // Required: the system menu offers the box whenever the About text exists.
     using AboutBoxRunner = void (*)();
 
-    explicit CStakeCalcDlg(CWnd* pParent = nullptr, AboutBoxRunner runAboutBox = nullptr);
+    CStakeCalcDlg(CWnd* pParent, AboutBoxRunner runAboutBox);
     ~CStakeCalcDlg() override;
 
 protected:
