@@ -13,6 +13,16 @@ jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
 logs=$root/build/logs
 window_exe=build/windows/app/stakecalc.exe
 
+# On Windows itself (Git Bash, MSYS2 with a MinGW-w64 g++ and CMake on PATH)
+# the program is built natively and runs without Wine.
+case "$(uname -s)" in
+  MINGW* | MSYS* | CYGWIN*)
+    cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAKECALC_BUILD_TESTS=OFF
+    cmake --build build/native -j "$jobs" --target stakecalc
+    exec build/native/app/stakecalc.exe
+    ;;
+esac
+
 scripts/install-deps.sh
 mkdir -p "$logs"
 
