@@ -196,6 +196,30 @@ public:
         }
     }
 
+    // A book of dividends with few binary digits (2.5, 3, 4, 64, ...), some of
+    // them huge, or an even book of them with a large dividend sum: normalised
+    // dividends with small denominators, whose steps repeat exactly with a
+    // period, and bounds far out at small amounts.
+    std::array<float, RUNNER_COUNT> RoundBook() {
+        static constexpr std::array<float, RUNNER_COUNT> even[] = {
+            {2.0f, 4.0f, 8.0f, 16.0f, 16.0f}, {3.0f, 3.0f, 6.0f, 12.0f, 12.0f},
+            {2.0f, 3.0f, 7.0f, 42.0f},        {2.0f, 3.0f, 12.0f, 12.0f},
+            {2.0f, 4.0f, 5.0f, 20.0f},        {2.0f, 5.0f, 5.0f, 10.0f},
+            {2.0f, 3.0f, 9.0f, 18.0f},        {2.0f, 4.0f, 6.0f, 12.0f},
+            {2.0f, 3.0f, 10.0f, 15.0f},       {2.0f, 6.0f, 6.0f, 6.0f}};
+        static constexpr float round[] = {1.25f, 1.5f,   2.0f,   2.5f,  3.0f,  4.0f,   5.0f,
+                                          6.0f,  7.0f,   8.0f,   10.0f, 12.0f, 16.0f,  20.0f,
+                                          24.0f, 32.0f,  48.0f,  64.0f, 96.0f, 128.0f, 256.0f,
+                                          1e3f,  1024.f, 4096.f, 1e5f,  1e6f,  1e30f};
+        if (Between(0, 1) == 0) return even[Between(0, std::size(even) - 1)];
+        std::array<float, RUNNER_COUNT> book{};
+        const std::int64_t runners = Between(1, RUNNER_COUNT);
+        for (std::int64_t row = 0; row < runners; ++row) {
+            book[row] = round[Between(0, std::size(round) - 1)];
+        }
+        return book;
+    }
+
     double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
 
     RunnerSheet RandomSheet(std::int32_t largestAmount) {
@@ -203,6 +227,10 @@ public:
         const std::int64_t kind = Between(0, 99);
         if (kind < 10) {
             sheet.dividend = NearEvenBook();
+        } else if (kind < 15) {
+            sheet.dividend = RoundBook();
+        } else if (kind < 20) {
+            sheet.dividend = OffEvenBook();
         } else {
             const std::int64_t runners = Between(1, RUNNER_COUNT);
             for (int row = 0; row < RUNNER_COUNT; ++row) {

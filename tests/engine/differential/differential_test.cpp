@@ -134,6 +134,22 @@ TEST(DifferentialSkips, OffEvenBooks) {
     }
 }
 
+// Books of round dividends at small amounts: Profit mode's nominal profit
+// repeats with a period there, often just below the window all the way to a
+// far bound, and the search follows each residue's progression instead.
+TEST(DifferentialSkips, RoundBooksAtSmallAmounts) {
+    constexpr std::int64_t LONGEST_SCAN = 2'000'000;
+    SheetSource source(0x5eed'0003);
+    for (int compared = 0; compared < 1000;) {
+        const auto amount = static_cast<std::int32_t>(
+            source.Between(1, 3) == 1 ? source.Between(1, 400) : source.Between(1, 12));
+        const RunnerSheet sheet = MakeSheet(source.RoundBook(), amount, StakeMode::Profit);
+        if (ScanLength(sheet) > LONGEST_SCAN) continue;
+        ++compared;
+        EXPECT_TRUE(MatchesScan(sheet));
+    }
+}
+
 // A few thousand of the long run's sheets, so every build tries the skips on
 // sheets nobody picked.
 TEST(DifferentialRandom, SeededSheets) {
