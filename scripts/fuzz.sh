@@ -15,17 +15,7 @@ cd "$root"
 seconds=${1:-60}
 shift || true
 
-missing=()
-for package in cmake make clang libclang-rt-14-dev; do
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
-  [[ $status == ii* ]] || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  as_root=()
-  ((EUID == 0)) || as_root=(sudo)
-  "${as_root[@]}" apt-get update
-  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh cmake make clang libclang-rt-14-dev
 
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs from Debian what the builds and tests need and the machine lacks.
-# Nothing is asked of apt when everything is there already.
+# Installs from Debian what the builds and tests need and the machine lacks,
+# or only the packages named as arguments. Nothing is asked of apt when
+# everything is there already.
 #   STAKECALC_SKIP_DEPS=1  leave the machine as it is (offline, or managed by hand)
 set -euo pipefail
 
@@ -19,6 +20,9 @@ packages=(
   # fuzzing
   clang libclang-rt-14-dev
 )
+if (($# > 0)); then
+  packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
