@@ -15,13 +15,13 @@ cd "$root"
 seconds=${1:-60}
 shift || true
 
-scripts/install-deps.sh cmake make clang libclang-rt-14-dev
+scripts/install-deps.sh cmake make clang-14 libclang-rt-14-dev python3
 
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
 build=build/fuzz
 
-cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 
 # Seeds: the edge-case tables' sheets in the fuzzer's byte layout.

@@ -18,7 +18,7 @@ packages=(
   # the Wine prefix offers as "Arial"
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
   # fuzzing
-  clang libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev
 )
 if (($# > 0)); then
   packages=("$@")

@@ -17,7 +17,11 @@ window_exe=build/windows/app/stakecalc.exe
 # the program is built natively and runs without Wine.
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*)
-    cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAKECALC_BUILD_TESTS=OFF
+    # A single-configuration GCC generator, never a Visual Studio one.
+    generator="MinGW Makefiles"
+    command -v ninja >/dev/null && generator=Ninja
+    cmake -S . -B build/native -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DSTAKECALC_BUILD_TESTS=OFF
     cmake --build build/native -j "$jobs" --target stakecalc
     exec build/native/app/stakecalc.exe
     ;;

@@ -45,12 +45,6 @@ inline bool FitsInt32(std::int64_t value) noexcept {
            value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// Row stake, return and profit of a lead stake, as both searches place them.
-struct LeadStep {
-    std::array<std::int64_t, RUNNER_COUNT> stake{};
-    std::array<std::int64_t, RUNNER_COUNT> returns{};
-};
-
 // Writes a chosen step into the result. The outcome fails when a row taking part
 // shows no profit or when any figure cannot be shown in 32 bits.
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,

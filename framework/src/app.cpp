@@ -51,13 +51,14 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return FALSE; }
 
 int CWinApp::Run() {
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    MSG msg{};
+    BOOL got = FALSE;
+    while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) > 0) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
     ExitInstance();
-    return static_cast<int>(msg.wParam);
+    return got < 0 ? -1 : static_cast<int>(msg.wParam);
 }
 
 int CWinApp::ExitInstance() { return 0; }

@@ -130,7 +130,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
             // default processing.
             if (message != WM_INITDIALOG) return FALSE;
             dialog = reinterpret_cast<CDialog*>(lParam);
-            dialog->Attach(window);
+            if (dialog == nullptr || !dialog->Attach(window)) return FALSE;
         }
         return dialog->HandleDialogMessage(Message{message, wParam, lParam});
     } catch (...) {

@@ -54,6 +54,11 @@ BOOL CWnd::Attach(HWND window) {
 
 HWND CWnd::Detach() {
     HWND window = m_hWnd;
+    // A subclassed window gets its own procedure back, or it would stop working.
+    if (m_superWndProc != nullptr && window != nullptr) {
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superWndProc));
+    }
+    m_superWndProc = nullptr;
     if (window != nullptr) {
         auto found = PermanentMap().find(window);
         if (found != PermanentMap().end() && found->second == this) PermanentMap().erase(found);
@@ -75,13 +80,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     return control != nullptr && SubclassWindow(control);
 }
 
-HWND CWnd::UnsubclassWindow() {
-    if (m_superWndProc != nullptr && m_hWnd != nullptr) {
-        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superWndProc));
-    }
-    m_superWndProc = nullptr;
-    return Detach();
-}
+HWND CWnd::UnsubclassWindow() { return Detach(); }
 
 void CWnd::SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
 

@@ -252,6 +252,34 @@ TEST(CDialog, SubclassedControlForwardsToItsOwnProcedureAndIsRestored) {
     EXPECT_TRUE(procedureWasRestored);
 }
 
+TEST(CDialog, EveryWayOfUntyingGivesTheControlItsProcedureBack) {
+    const struct {
+        const char* name;
+        HWND (CWnd::*untie)();
+    } ways[] = {{"Detach", &CWnd::Detach}, {"UnsubclassWindow", &CWnd::UnsubclassWindow}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CStepDialog dialog;
+        bool restored = false;
+        std::string text;
+        dialog.m_step = [&](CStepDialog& self) {
+            HWND plain = ::GetDlgItem(self.m_hWnd, IDC_TEST_PLAIN);
+            const LONG_PTR original = ::GetWindowLongPtrA(plain, GWLP_WNDPROC);
+            CStatic wrapper;
+            wrapper.SubclassDlgItem(IDC_TEST_PLAIN, &self);
+            EXPECT_EQ(plain, (wrapper.*way.untie)());
+            restored = ::GetWindowLongPtrA(plain, GWLP_WNDPROC) == original &&
+                       CWnd::FromHandlePermanent(plain) == nullptr;
+            ::SetWindowTextA(plain, "still a static");
+            text = PlatformText(plain);
+            self.EndDialog(IDOK);
+        };
+        EXPECT_EQ(IDOK, dialog.DoModal());
+        EXPECT_TRUE(restored);
+        EXPECT_EQ("still a static", text);
+    }
+}
+
 TEST(CDialog, SystemMenuTakesAppendedItems) {
     CStepDialog dialog;
     int itemsBefore = -1;

@@ -142,8 +142,9 @@ void CStakeCalcDlg::SetUpFigureFont() {
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, "Arial"));
     for (int id : FIGURE_FONT_ORDER) {
-        BoxWrapper(id)->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_figureFont.m_hObject),
-                                    TRUE);
+        if (CEdit* box = BoxWrapper(id)) {
+            box->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_figureFont.m_hObject), TRUE);
+        }
     }
 }
 

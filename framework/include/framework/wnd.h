@@ -29,13 +29,14 @@ public:
 
     // Ties the object to `window` without touching its window procedure.
     BOOL Attach(HWND window);
+    // Unties the object; a window it subclassed gets its previous procedure back.
     HWND Detach();
     // Ties the object to `window` and routes the window's messages through
     // the object's map; unhandled ones reach the previous window procedure.
     BOOL SubclassWindow(HWND window);
     // SubclassWindow on `parent`'s child with control id `id`.
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
-    // Restores the previous window procedure and unties the object.
+    // The same as Detach, by the name that pairs with SubclassWindow.
     HWND UnsubclassWindow();
 
     void SetWindowText(const char* text);     // replaces the whole text (WM_SETTEXT)

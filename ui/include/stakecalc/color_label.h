@@ -27,5 +27,5 @@ private:
     void Repaint();
 
     stakecalc::ColorLabelLogic m_colors;
-    CBrush m_bkBrush;  // solid, in m_colors.BkColor(), while the window lives
+    CBrush m_bkBrush;  // solid, in m_colors.BkColor(), from construction until WM_DESTROY
 };

@@ -15,7 +15,7 @@
 class CStakeCalcDlg : public CDialog, private stakecalc::StakeFormView {
 public:
     // Runs the About box; the application supplies it, since the box is its own.
-    // Required: the system menu offers the box whenever the About text exists.
+    // Not defaulted, so that no window offers an About item that opens nothing.
     using AboutBoxRunner = void (*)();
 
     CStakeCalcDlg(CWnd* pParent, AboutBoxRunner runAboutBox);
@@ -105,6 +105,6 @@ private:
     CColorLabel m_outlayPanel;
     CColorLabel m_returnPanel;
     CColorLabel m_profitPanel;
-    CFont m_figureFont;  // shared by the 27 edit boxes; outlives them
+    CFont m_figureFont;  // shared by the 27 edit boxes; the modal run ends their windows first
     AboutBoxRunner m_runAboutBox;
 };
