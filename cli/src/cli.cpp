@@ -166,7 +166,8 @@ std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
 std::optional<std::int32_t> ParseWholeDollars(std::string_view text) noexcept {
     if (!IsWholeNumber(text)) return std::nullopt;
     const bool negative = text[0] == '-';
-    // One past the largest magnitude; kept there so that no digit string overflows.
+    // The largest magnitude allowed (that of INT32_MIN); clamped just past it so
+    // that no digit string overflows.
     constexpr std::int64_t beyond = std::int64_t{1} << 31;
     std::int64_t magnitude = 0;
     for (const char c : text) {

@@ -301,7 +301,7 @@ double StakeRate(const LeadRows& rows) noexcept {
 }  // namespace
 
 void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult& result) noexcept {
-    if (!detail::StartSearch(sheet, result)) return;
+    if (!detail::StartMode(sheet, result)) return;
     const float lowest = FindLowestDividend(sheet);
     const auto normalised = NormaliseDividends(sheet, lowest);
     const LeadRows rows = detail::CollectLeadRows(sheet, normalised);

@@ -34,7 +34,7 @@ BetStep EvaluateBetStep(const RunnerSheet& sheet, const std::array<float, RUNNER
 }  // namespace
 
 void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult& result) noexcept {
-    if (!detail::StartSearch(sheet, result)) return;
+    if (!detail::StartMode(sheet, result)) return;
     const float lowest = FindLowestDividend(sheet);
     const auto normalised = NormaliseDividends(sheet, lowest);
     for (std::int64_t leadStake = sheet.amount; leadStake >= 1; --leadStake) {

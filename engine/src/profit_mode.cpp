@@ -226,7 +226,7 @@ std::int64_t FirstInWindowByPeriod(const LeadRows& rows, float lowest, const Exa
 
 void CalculateProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
                            StakeResult& result) noexcept {
-    if (!detail::StartSearch(sheet, result)) return;
+    if (!detail::StartMode(sheet, result)) return;
     const float lowest = FindLowestDividend(sheet);
     const auto normalised = NormaliseDividends(sheet, lowest);
     const LeadRows rows = detail::CollectLeadRows(sheet, normalised);

@@ -23,7 +23,7 @@ std::int64_t ProfitStepTotal(const RunnerSheet& sheet,
 
 void ScanProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
                       StakeResult& result) noexcept {
-    if (!detail::StartSearch(sheet, result)) return;
+    if (!detail::StartMode(sheet, result)) return;
     const float lowest = FindLowestDividend(sheet);
     const auto normalised = NormaliseDividends(sheet, lowest);
 

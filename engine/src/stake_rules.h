@@ -50,8 +50,9 @@ inline bool FitsInt32(std::int64_t value) noexcept {
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
                       std::int64_t leadStake, std::int64_t stepTotal, StakeResult& result) noexcept;
 
-// Bet and Profit modes' common start: false when the mode is already decided
-// (no runners: success with every figure 0; no sound stake: failure).
-bool StartSearch(const RunnerSheet& sheet, StakeResult& result) noexcept;
+// Every mode's common start, on the result as the dispatch initialised it:
+// false when the outcome is already decided (no runners: that result, a success
+// with every figure 0, since baseTotal is then 0; no sound stake: failure).
+bool StartMode(const RunnerSheet& sheet, StakeResult& result) noexcept;
 
 }  // namespace stakecalc::detail

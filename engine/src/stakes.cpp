@@ -49,11 +49,7 @@ std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
 
 void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis& basis,
                            StakeResult& result) noexcept {
-    if (!detail::HasRunners(sheet)) return;
-    if (!detail::CanStake(sheet)) {
-        result.succeeded = false;
-        return;
-    }
+    if (!detail::StartMode(sheet, result)) return;
     // A saturated baseTotal stands for a total beyond 32 bits; no return reaches
     // it (a return never passes the amount), so such a book fails below.
     for (int row = 0; row < RUNNER_COUNT; ++row) {
@@ -95,11 +91,8 @@ void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_C
     result.succeeded = shown;
 }
 
-bool StartSearch(const RunnerSheet& sheet, StakeResult& result) noexcept {
-    if (!HasRunners(sheet)) {
-        result = StakeResult{};
-        return false;
-    }
+bool StartMode(const RunnerSheet& sheet, StakeResult& result) noexcept {
+    if (!HasRunners(sheet)) return false;
     if (!CanStake(sheet)) {
         result.succeeded = false;
         return false;
