@@ -143,7 +143,9 @@ LRESULT CALLBACK DialogWatcher::CbtProc(int code, WPARAM wParam, LPARAM lParam) 
         const HWND window = reinterpret_cast<HWND>(wParam);
         const bool seen =
             std::find(self->m_seen.begin(), self->m_seen.end(), window) != self->m_seen.end();
-        if (window != self->m_calculator && !seen && ClassOf(window) == "#32770") {
+        // Wine calls a thread's hook also for another process's windows.
+        const bool ours = GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+        if (ours && window != self->m_calculator && !seen && ClassOf(window) == "#32770") {
             self->m_seen.push_back(window);
             ++self->m_opened;
             try {

@@ -1,7 +1,10 @@
-// AfxMessageBox, watched by a WH_CBT hook: at HCBT_ACTIVATE of the box
-// (class #32770), read caption, text, icon, buttons and owner, then press OK.
+// AfxMessageBox, watched by a WH_CBT hook: at the first HCBT_ACTIVATE of the
+// box (class #32770), read caption, text, icon, buttons and owner, then press
+// OK. Wine calls a thread's hook also when another process's window is
+// activated, so only this thread's windows count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 namespace {
 
 struct SeenBox {
+    HWND window = nullptr;
     std::string caption;
     std::string text;
     HICON icon = nullptr;
@@ -57,8 +61,12 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM lParam) {
 LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         auto window = reinterpret_cast<HWND>(wParam);
-        if (s_waiting && window != s_owner && ClassOf(window) == "#32770") {
+        const bool seen = std::any_of(s_boxes.begin(), s_boxes.end(),
+                                      [window](const SeenBox& box) { return box.window == window; });
+        const bool ours = ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId();
+        if (s_waiting && ours && !seen && window != s_owner && ClassOf(window) == "#32770") {
             SeenBox box;
+            box.window = window;
             box.caption = PlatformText(window);
             box.owner = ::GetWindow(window, GW_OWNER);
             ::EnumChildWindows(window, &ReadChild, reinterpret_cast<LPARAM>(&box));
