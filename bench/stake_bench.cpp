@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "stakecalc/stakes.h"
+#include "sheets.h"
+#include "stress_books.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ using stakecalc::RUNNER_COUNT;
 using stakecalc::RunnerSheet;
 using stakecalc::StakeMode;
 using stakecalc::StakeResult;
+using stakecalc::differential::ScanLength;
+using stakecalc::differential::SheetSource;
+using stakecalc::differential::StressBook;
 
 constexpr std::int64_t REFERENCE_STEPS = 20'000'000;
 constexpr int REALISTIC_SHEETS = 20'000;
@@ -43,24 +47,6 @@ constexpr int REALISTIC_SHEETS = 20'000;
 struct NamedSheet {
     std::string name;
     RunnerSheet sheet;
-};
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    std::int64_t Between(std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
-
-private:
-    std::uint64_t state_;
 };
 
 std::string Describe(const RunnerSheet& sheet) {
@@ -72,7 +58,7 @@ std::string Describe(const RunnerSheet& sheet) {
 }
 
 std::vector<NamedSheet> RealisticCorpus(StakeMode mode) {
-    Random random(0xbe77'0000 + static_cast<std::uint64_t>(mode));
+    SheetSource random(0xbe77'0000 + static_cast<std::uint64_t>(mode));
     std::vector<NamedSheet> corpus;
     for (int i = 0; i < REALISTIC_SHEETS; ++i) {
         RunnerSheet sheet;
@@ -91,69 +77,15 @@ std::vector<NamedSheet> RealisticCorpus(StakeMode mode) {
 }
 
 std::vector<NamedSheet> StressCorpus(StakeMode mode) {
-    struct Book {
-        const char* name;
-        std::array<float, RUNNER_COUNT> dividend;
-    };
-    const Book even[] = {{"2/2", {2.0f, 2.0f}},
-                         {"1.5/3", {1.5f, 3.0f}},
-                         {"2/3/6", {2.0f, 3.0f, 6.0f}},
-                         {"2/4/4", {2.0f, 4.0f, 4.0f}},
-                         {"3/3/3", {3.0f, 3.0f, 3.0f}}};
-    std::vector<Book> books(std::begin(even), std::end(even));
-    std::vector<std::string> names;
-    for (const Book& book : even) {
-        for (const float toward : {1e9f, 0.0f}) {
-            Book nudged = book;
-            float* lastRunner = &nudged.dividend[0];
-            for (float& dividend : nudged.dividend) {
-                if (dividend > 0.0f) lastRunner = &dividend;
-            }
-            *lastRunner = std::nextafter(*lastRunner, toward);
-            names.push_back(std::string(book.name) +
-                            (toward > 0.0f ? " a hair under-round" : " a hair over-round"));
-            books.push_back(nudged);
-        }
-    }
-    const Book others[] = {{"over-round 1.2/1.3/1.5", {1.2f, 1.3f, 1.5f}},
-                           {"over-round 1.01 x5", {1.01f, 1.01f, 1.01f, 1.01f, 1.01f}},
-                           {"over-round 1.9/2.1", {1.9f, 2.1f}},
-                           {"under-round 10/20/50", {10.0f, 20.0f, 50.0f}},
-                           {"under-round 6 x5", {6.0f, 6.0f, 6.0f, 6.0f, 6.0f}},
-                           {"under-round 2.05/2.05", {2.05f, 2.05f}},
-                           {"lone 1.01", {1.01f}},
-                           {"lone 9999.999", {9999.999f}}};
-    books.insert(books.end(), std::begin(others), std::end(others));
-
     std::vector<NamedSheet> corpus;
-    std::size_t nudgedIndex = 0;
-    for (std::size_t i = 0; i < books.size(); ++i) {
-        const bool nudged = i >= std::size(even) && i < std::size(even) + names.size();
-        const std::string name = nudged ? names[nudgedIndex++] : books[i].name;
+    for (const StressBook& book : stakecalc::differential::StressBooks()) {
         for (std::int32_t amount :
              {100, 10'000, 1'000'000, 100'000'000, std::numeric_limits<std::int32_t>::max()}) {
-            RunnerSheet sheet;
-            sheet.dividend = books[i].dividend;
-            sheet.amount = amount;
-            sheet.mode = mode;
-            corpus.push_back({name + " at $" + std::to_string(amount), sheet});
+            corpus.push_back({book.name + " at $" + std::to_string(amount),
+                              stakecalc::differential::MakeSheet(book.dividend, amount, mode)});
         }
     }
     return corpus;
-}
-
-// Lead stakes the plain scan may visit (Bet: from the amount down; Profit: from
-// its start up to its bound).
-std::int64_t ScanLength(const RunnerSheet& sheet) {
-    if (sheet.amount <= 0 || sheet.mode == StakeMode::Return) return 1;
-    if (sheet.mode == StakeMode::Bet) return sheet.amount;
-    const float lowest = stakecalc::FindLowestDividend(sheet);
-    const float sum = stakecalc::PrepareStakeBasis(sheet).dividendSum;
-    const double start = std::floor(sheet.amount / static_cast<double>(lowest));
-    const double bound =
-        static_cast<float>(static_cast<double>(static_cast<float>(sheet.amount)) * sum * 10.0f);
-    const double last = std::min(bound, 2147483647.0);
-    return last < start ? 1 : static_cast<std::int64_t>(last - start) + 1;
 }
 
 using Calculation = StakeResult (*)(const RunnerSheet&) noexcept;

@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "stakecalc/stakes.h"
+#include "sheets.h"
 
 namespace {
 
 using namespace stakecalc;
 
-constexpr double LONGEST_SCAN = 20'000;
+constexpr std::int64_t LONGEST_SCAN = 20'000;
 
 std::uint32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint8_t bytes[4] = {};
@@ -38,29 +38,6 @@ float ToteDividend(std::uint32_t word) {
         dividend = std::nextafter(dividend, nudge > 0 ? 1e9f : 0.0f);
     }
     return dividend;
-}
-
-// The most lead stakes the plain scan may visit on this sheet.
-double ScanLength(const RunnerSheet& sheet) {
-    if (sheet.amount <= 0) return 0;
-    if (sheet.mode == StakeMode::Bet) return sheet.amount;
-    if (sheet.mode != StakeMode::Profit) return 0;
-    const float lowest = FindLowestDividend(sheet);
-    const float sum = PrepareStakeBasis(sheet).dividendSum;
-    const double start = std::floor(sheet.amount / static_cast<double>(lowest));
-    const double bound = static_cast<float>(static_cast<double>(static_cast<float>(sheet.amount)) *
-                                            sum * PROFIT_SEARCH_FACTOR);
-    return std::min(bound, 2147483647.0) - start;
-}
-
-void Report(const char* side, const StakeResult& result) {
-    std::fprintf(stderr, "  %s: %s, total %d |", side, result.succeeded ? "success" : "failure",
-                 result.totalOutlay);
-    for (int row = 0; row < RUNNER_COUNT; ++row) {
-        std::fprintf(stderr, " %d %d %d |", result.outlay[row], result.returns[row],
-                     result.profit[row]);
-    }
-    std::fprintf(stderr, "\n");
 }
 
 }  // namespace
@@ -82,17 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&sheet.dividend[row], &word, sizeof word);
         }
     }
-    if (ScanLength(sheet) > LONGEST_SCAN) return -1;  // not worth keeping in the corpus
+    if (differential::ScanLength(sheet) > LONGEST_SCAN) return -1;  // not worth keeping in the corpus
 
     const StakeResult fast = CalculateStakes(sheet);
     const StakeResult scan = CalculateStakesByScan(sheet);
-    if (fast.outlay != scan.outlay || fast.returns != scan.returns || fast.profit != scan.profit ||
-        fast.totalOutlay != scan.totalOutlay || fast.succeeded != scan.succeeded) {
-        std::fprintf(stderr, "difference: mode %d, amount %d, dividends", mode % 4, sheet.amount);
-        for (float dividend : sheet.dividend) std::fprintf(stderr, " %a", dividend);
-        std::fprintf(stderr, "\n");
-        Report("fast", fast);
-        Report("scan", scan);
+    if (!differential::SameResult(fast, scan)) {
+        std::fprintf(stderr, "difference: %s\n  fast: %s\n  scan: %s\n",
+                     differential::Describe(sheet).c_str(), differential::Describe(fast).c_str(),
+                     differential::Describe(scan).c_str());
         std::abort();
     }
     return 0;

@@ -9,13 +9,9 @@
 #   STAKECALC_JOBS=N   parallel build jobs (default: cores, at most 4)
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 scripts/install-deps.sh cmake make g++ libbenchmark-dev
-
-cores=$(nproc 2>/dev/null || echo 2)
-jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
 
 cmake --preset bench
 cmake --build --preset bench -j "$jobs" --target stake_bench

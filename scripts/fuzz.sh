@@ -9,16 +9,13 @@
 #   STAKECALC_JOBS=N   parallel build jobs and fuzzing workers (default: cores, at most 4)
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 seconds=${1:-60}
 shift || true
 
 scripts/install-deps.sh cmake make clang-14 libclang-rt-14-dev python3
 
-cores=$(nproc 2>/dev/null || echo 2)
-jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
 build=build/fuzz
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo

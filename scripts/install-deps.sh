@@ -9,16 +9,16 @@ if [[ ${STAKECALC_SKIP_DEPS:-0} == 1 ]]; then
   exit 0
 fi
 
+# What the test and start commands need; scripts/bench.sh and scripts/fuzz.sh
+# name their own packages.
 packages=(
-  # native build, tests and benchmarks
-  cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
+  # native build and tests
+  cmake make g++ libgtest-dev libgmock-dev
   # Windows cross build
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   # Windows programs under Wine on a virtual display; Liberation Sans is what
   # the Wine prefix offers as "Arial"
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
-  # fuzzing
-  clang-14 libclang-rt-14-dev
 )
 if (($# > 0)); then
   packages=("$@")
@@ -43,7 +43,6 @@ else
 fi
 
 echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"

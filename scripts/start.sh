@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
 # Builds the calculator and starts it: the Windows program under Wine on your
-# display once the build has it, until then the command-line front end on an
-# example sheet (or on the arguments given here).
+# display, or, where the Windows build does not configure, the command-line
+# front end on an example sheet (or on the arguments given here).
 #   STAKECALC_START=cli  the command-line front end even when the window is built
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
-
-cores=$(nproc 2>/dev/null || echo 2)
-jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 logs=$root/build/logs
 window_exe=build/windows/app/stakecalc.exe
 
@@ -29,13 +25,6 @@ esac
 
 scripts/install-deps.sh
 mkdir -p "$logs"
-
-# True when the configured build $1 has a target named $2.
-has_target() {
-  local targets
-  targets=$(cmake --build --preset "$1" --target help 2>/dev/null) || return 1
-  grep -qx "\.\.\. $2" <<<"$targets"
-}
 
 start_window() {
   echo "start: building the calculator window ($window_exe)"
@@ -58,14 +47,8 @@ start_cli() {
     cat "$logs/start-host-configure.log" >&2
     exit 1
   }
-  if ! has_target host stakecalc-cli; then
-    echo "start: neither the window nor the command-line front end is in the build yet" >&2
-    exit 1
-  fi
   cmake --build --preset host -j "$jobs" --target stakecalc-cli
-  local cli
-  cli=$(find build/host -type f -name stakecalc-cli -perm -u+x | head -n 1)
-  [[ -n $cli ]] || { echo "start: the build made no stakecalc-cli" >&2; exit 1; }
+  local cli=build/host/cli/stakecalc-cli
   if (($# == 0)); then
     set -- bet 100 2.5 4.0 6.0
   fi
@@ -76,9 +59,7 @@ start_cli() {
 
 if [[ ${STAKECALC_START:-} != cli ]]; then
   if cmake --preset windows >"$logs/start-windows-configure.log" 2>&1; then
-    if has_target windows stakecalc; then
-      start_window
-    fi
+    start_window
   else
     echo "start: the Windows build does not configure (see $logs/start-windows-configure.log)" >&2
   fi

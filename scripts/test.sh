@@ -7,11 +7,7 @@
 #   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows")
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
-
-cores=$(nproc 2>/dev/null || echo 2)
-jobs=${STAKECALC_JOBS:-$((cores < 4 ? cores : 4))}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 read -r -a presets <<<"${STAKECALC_PRESETS:-host host-asan windows}"
 
 now() { date +%s.%N; }

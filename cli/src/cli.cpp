@@ -1,9 +1,11 @@
 #include "stakecalc/cli.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <istream>
 #include <ostream>
+#include <system_error>
 
 #include "stakecalc/stake_form.h"
 #include "stakecalc/text_conversion.h"
@@ -15,7 +17,6 @@ namespace {
 constexpr const char* PROGRAM_NAME = "stakecalc-cli";
 constexpr const char* USAGE_LINE =
     "usage: stakecalc-cli MODE AMOUNT [DIVIDEND]... | --batch | --help";
-constexpr const char* MISSING_DIVIDEND_TEXT = "0.0";  // what the window's empty rows show
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -132,105 +133,26 @@ int Malformed(std::ostream& err, const std::string& reason) {
     return STATUS_MALFORMED;
 }
 
-}  // namespace
-
+// [sign] digits [. digits] [e [sign] digits], nothing before or after: the
+// window's number, starting at the first character and ending at the last.
 bool IsDecimalNumber(std::string_view text) noexcept {
-    std::size_t i = 0;
-    const auto skipDigits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && IsDigit(text[i])) ++i;
-        return i - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t mantissaDigits = skipDigits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissaDigits += skipDigits();
-    }
-    if (mantissaDigits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (skipDigits() == 0) return false;
-    }
-    return i == text.size();
+    if (text.empty()) return false;
+    const char first = text.front();
+    const bool startsTheNumber = IsDigit(first) || first == '+' || first == '-' || first == '.';
+    return startsTheNumber && DividendTextLength(text) == text.size();
 }
 
-std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
-    if (EqualsIgnoringCase(text, "bet")) return StakeMode::Bet;
-    if (EqualsIgnoringCase(text, "return")) return StakeMode::Return;
-    if (EqualsIgnoringCase(text, "profit")) return StakeMode::Profit;
-    return std::nullopt;
+// The value of a whole number, or nothing when it lies outside 32 bits.
+std::optional<std::int32_t> WholeDollars(std::string_view wholeNumber) noexcept {
+    if (wholeNumber.front() == '+') wholeNumber.remove_prefix(1);
+    std::int32_t value = 0;
+    const std::from_chars_result read =
+        std::from_chars(wholeNumber.data(), wholeNumber.data() + wholeNumber.size(), value);
+    if (read.ec != std::errc()) return std::nullopt;
+    return value;
 }
 
-std::optional<std::int32_t> ParseWholeDollars(std::string_view text) noexcept {
-    if (!IsWholeNumber(text)) return std::nullopt;
-    const bool negative = text[0] == '-';
-    // The largest magnitude allowed (that of INT32_MIN); clamped just past it so
-    // that no digit string overflows.
-    constexpr std::int64_t beyond = std::int64_t{1} << 31;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (!IsDigit(c)) continue;
-        magnitude = std::min(beyond + 1, magnitude * 10 + (c - '0'));
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
-std::optional<float> ParseDividendField(std::string_view text) noexcept {
-    if (!IsDecimalNumber(text)) return std::nullopt;
-    return ParseDividendText(text);
-}
-
-SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
-    SheetFields parsed;
-    parsed.dividendText.fill(MISSING_DIVIDEND_TEXT);
-    if (fields.empty()) {
-        parsed.error = "missing MODE (bet, return or profit)";
-        return parsed;
-    }
-    const std::optional<StakeMode> mode = ParseModeName(fields[0]);
-    if (!mode) {
-        parsed.error = "unknown mode " + Quoted(fields[0]) + " (expected bet, return or profit)";
-        return parsed;
-    }
-    parsed.sheet.mode = *mode;
-    if (fields.size() < 2) {
-        parsed.error = "missing AMOUNT (whole dollars)";
-        return parsed;
-    }
-    if (!IsWholeNumber(fields[1])) {
-        parsed.error = "amount " + Quoted(fields[1]) + " is not a whole number of dollars";
-        return parsed;
-    }
-    const std::optional<std::int32_t> amount = ParseWholeDollars(fields[1]);
-    if (!amount) {
-        parsed.error = "amount " + Quoted(fields[1]) + " lies outside -2147483648 to 2147483647";
-        return parsed;
-    }
-    parsed.sheet.amount = *amount;
-    const std::size_t given = fields.size() - 2;
-    if (given > static_cast<std::size_t>(RUNNER_COUNT)) {
-        parsed.error =
-            std::to_string(given) + " dividends given, at most " + std::to_string(RUNNER_COUNT);
-        return parsed;
-    }
-    for (std::size_t row = 0; row < given; ++row) {
-        const std::string_view text = fields[row + 2];
-        const std::optional<float> dividend = ParseDividendField(text);
-        if (!dividend) {
-            parsed.error = "dividend " + Quoted(text) + " of row " + std::to_string(row + 1) +
-                           " is not a decimal number";
-            return parsed;
-        }
-        parsed.sheet.dividend[row] = *dividend;
-        parsed.dividendText[row] = std::string(text);
-    }
-    return parsed;
-}
-
+// The mode and amount, then rows 1 to 5 (all of them) and the total outlay.
 void WriteSheetTable(std::ostream& out, const SheetFields& fields, const StakeResult& result) {
     constexpr std::size_t columnCount = 5;
     constexpr const char* separator = "  ";
@@ -274,6 +196,7 @@ void WriteSheetTable(std::ostream& out, const SheetFields& fields, const StakeRe
     out << '\n';
 }
 
+// "ok" and the sixteen money texts in the window's order, or "fail".
 std::string FormatBatchResult(const StakeResult& result) {
     if (!result.succeeded) return "fail";
     std::string line = "ok";
@@ -288,6 +211,8 @@ std::string FormatBatchResult(const StakeResult& result) {
     return line;
 }
 
+// One result line per sheet line of `in`; a malformed line gives an
+// "error: line N: ..." line and the batch goes on.
 int RunBatch(std::istream& in, std::ostream& out) {
     // A stream tied to `in` would be flushed before every line read.
     std::ostream* const tied = in.tie(nullptr);
@@ -310,6 +235,61 @@ int RunBatch(std::istream& in, std::ostream& out) {
     out.flush();
     in.tie(tied);
     return status;
+}
+
+}  // namespace
+
+std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
+    if (EqualsIgnoringCase(text, "bet")) return StakeMode::Bet;
+    if (EqualsIgnoringCase(text, "return")) return StakeMode::Return;
+    if (EqualsIgnoringCase(text, "profit")) return StakeMode::Profit;
+    return std::nullopt;
+}
+
+SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
+    SheetFields parsed;
+    parsed.dividendText.fill(START_DIVIDEND_TEXT);  // as the window's rows start
+    if (fields.empty()) {
+        parsed.error = "missing MODE (bet, return or profit)";
+        return parsed;
+    }
+    const std::optional<StakeMode> mode = ParseModeName(fields[0]);
+    if (!mode) {
+        parsed.error = "unknown mode " + Quoted(fields[0]) + " (expected bet, return or profit)";
+        return parsed;
+    }
+    parsed.sheet.mode = *mode;
+    if (fields.size() < 2) {
+        parsed.error = "missing AMOUNT (whole dollars)";
+        return parsed;
+    }
+    if (!IsWholeNumber(fields[1])) {
+        parsed.error = "amount " + Quoted(fields[1]) + " is not a whole number of dollars";
+        return parsed;
+    }
+    const std::optional<std::int32_t> amount = WholeDollars(fields[1]);
+    if (!amount) {
+        parsed.error = "amount " + Quoted(fields[1]) + " lies outside -2147483648 to 2147483647";
+        return parsed;
+    }
+    parsed.sheet.amount = *amount;
+    const std::size_t given = fields.size() - 2;
+    if (given > static_cast<std::size_t>(RUNNER_COUNT)) {
+        parsed.error =
+            std::to_string(given) + " dividends given, at most " + std::to_string(RUNNER_COUNT);
+        return parsed;
+    }
+    for (std::size_t row = 0; row < given; ++row) {
+        const std::string_view text = fields[row + 2];
+        if (!IsDecimalNumber(text)) {
+            parsed.error = "dividend " + Quoted(text) + " of row " + std::to_string(row + 1) +
+                           " is not a decimal number";
+            return parsed;
+        }
+        parsed.sheet.dividend[row] = ParseDividendText(text);
+        parsed.dividendText[row] = std::string(text);
+    }
+    return parsed;
 }
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

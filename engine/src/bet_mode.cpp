@@ -76,6 +76,13 @@ double LeastProfitableTotal(const LeadRows& rows) noexcept {
     return b / denominator * (1.0 - 0x1p-50);
 }
 
+// C: stake per dollar of lead stake, the sum of 1 / d' over the rows.
+double StakeRate(const LeadRows& rows) noexcept {
+    double rate = 0.0;
+    for (int i = 0; i < rows.count; ++i) rate += 1.0 / rows.normalised[i];
+    return rate;
+}
+
 struct LeadRange {
     std::int64_t lowest = 1;
     std::int64_t highest = 0;  // empty when lowest > highest
@@ -84,8 +91,7 @@ struct LeadRange {
 // The lead stakes in [1, top] outside which the fraction bound fails a step.
 LeadRange ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noexcept {
     constexpr LeadRange none{1, 0};
-    double rate = 0.0;  // C
-    for (int i = 0; i < rows.count; ++i) rate += 1.0 / rows.normalised[i];
+    const double rate = StakeRate(rows);
     std::array<double, RUNNER_COUNT> perDollar{};  // P_r, without the u of d'
     double largest = 0.0;
     int looseRows = 0;  // bit i: row i has a fraction f
@@ -266,36 +272,15 @@ std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64
         return true;
     };
     // Once a drop differs it stays in every longer run, so whether the shift
-    // holds for a number of periods only changes once: gallop, then halve.
+    // holds for a number of periods only changes once: as a total of 0 while
+    // it holds and 1 after, never decreasing.
     const std::int64_t most = (blockBottom - lowest) / length;
-    std::int64_t good = 0;
-    std::int64_t bad = most + 1;
-    for (std::int64_t stride = 1; good < most;) {
-        const std::int64_t probe = std::min(most, good + stride);
-        if (!shifts(probe)) {
-            bad = probe;
-            break;
-        }
-        good = probe;
-        stride *= 2;
-    }
-    while (bad - good > 1) {
-        const std::int64_t middle = good + (bad - good) / 2;
-        if (shifts(middle)) {
-            good = middle;
-        } else {
-            bad = middle;
-        }
-    }
+    const auto broken = [&shifts](std::int64_t periods) {
+        return periods == 0 || shifts(periods) ? std::int64_t{0} : std::int64_t{1};
+    };
+    const std::int64_t good = detail::LargestLeadWithTotalAtMost(broken, 0, 0, most, 0);
     // Every lead stake from blockBottom - good * P up to top fails.
     return good == 0 ? top : blockBottom - good * length - 1;
-}
-
-// Stake per dollar of lead stake; only ever a guess for the searches.
-double StakeRate(const LeadRows& rows) noexcept {
-    double rate = 0.0;
-    for (int i = 0; i < rows.count; ++i) rate += 1.0 / rows.normalised[i];
-    return rate;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 // profit is an exact arithmetic progression: it crosses into the window at
 // most once, and a search along the chain finds where.
 #include <cmath>
+#include <numeric>
 
 #include "lead_steps.h"
 
@@ -44,6 +45,11 @@ namespace stakecalc {
 using detail::LeadRows;
 
 namespace {
+
+// A row with n > 4 * last adds nothing to any step's total (see above).
+bool AddsToTotal(double normalised, double lastLead) noexcept {
+    return normalised <= 4.0 * lastLead;
+}
 
 struct LeadRange {
     std::int64_t first = 0;
@@ -63,7 +69,7 @@ LeadRange WindowLeadStakes(const LeadRows& rows, float lowest, std::int64_t low,
         const double normalised = rows.normalised[i];
         if (normalised == 1.0) {
             ++whole;
-        } else if (normalised <= 4.0 * lastLead) {
+        } else if (AddsToTotal(normalised, lastLead)) {
             ++partial;
             rate += 1.0 / normalised;
         }
@@ -131,17 +137,6 @@ Binary Decompose(double value) noexcept {
     return binary;
 }
 
-std::int64_t CommonMultiple(std::int64_t a, std::int64_t b) noexcept {
-    std::int64_t x = a;
-    std::int64_t y = b;
-    while (y != 0) {
-        const std::int64_t rest = x % y;
-        x = y;
-        y = rest;
-    }
-    return a / x * b;
-}
-
 // The exact period of a sheet, 0 when it has none short enough (exact period).
 struct ExactPeriod {
     std::int64_t length = 0;
@@ -150,23 +145,21 @@ struct ExactPeriod {
 
 ExactPeriod FindExactPeriod(const LeadRows& rows, float lowest, std::int64_t last) noexcept {
     std::int64_t length = 1;
-    double drop = 0.0;  // E, once the length is known
     const double lastLead = static_cast<double>(last);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < rows.count; ++i) {
-            const double n = rows.normalised[i];
-            if (n > 4.0 * lastLead) continue;  // adds nothing (total bracket)
-            if (pass == 1) {
-                drop += static_cast<double>(length) / n;  // a whole number, exactly
-                continue;
-            }
-            const Binary binary = Decompose(n);
-            if (binary.exponent > 10) return {};
-            const std::int64_t denominator = binary.odd << std::max(binary.exponent, 0);
-            if (denominator > LONGEST_EXACT_PERIOD) return {};
-            length = CommonMultiple(length, denominator);
-            if (length > LONGEST_EXACT_PERIOD) return {};
-        }
+    for (int i = 0; i < rows.count; ++i) {
+        const double n = rows.normalised[i];
+        if (!AddsToTotal(n, lastLead)) continue;
+        const Binary binary = Decompose(n);
+        if (binary.exponent > 10) return {};
+        const std::int64_t denominator = binary.odd << std::max(binary.exponent, 0);
+        if (denominator > LONGEST_EXACT_PERIOD) return {};
+        length = std::lcm(length, denominator);
+        if (length > LONGEST_EXACT_PERIOD) return {};
+    }
+    double drop = 0.0;  // E
+    for (int i = 0; i < rows.count; ++i) {
+        const double n = rows.normalised[i];
+        if (AddsToTotal(n, lastLead)) drop += static_cast<double>(length) / n;  // whole, exactly
     }
     // L * m needs fewer than 53 bits, and so do L * m - total and P * m - E,
     // multiples of 2^min(e, 0) below max(last, P) * max(m, 5) (the total is at
@@ -231,13 +224,7 @@ void CalculateProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
     const auto normalised = NormaliseDividends(sheet, lowest);
     const LeadRows rows = detail::CollectLeadRows(sheet, normalised);
 
-    const std::int64_t start = detail::TruncateWide(sheet.amount / static_cast<double>(lowest));
-    const float bound = static_cast<float>(static_cast<double>(static_cast<float>(sheet.amount)) *
-                                           basis.dividendSum * PROFIT_SEARCH_FACTOR);
-    const std::int64_t last = bound >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max()
-                                                     : detail::TruncateWide(bound);
-    const std::int64_t low = std::int64_t{sheet.amount} - PROFIT_TOLERANCE;
-    const std::int64_t high = std::int64_t{sheet.amount} + PROFIT_TOLERANCE;
+    const auto [start, last, low, high] = detail::FindProfitSearch(sheet, basis, lowest);
 
     const LeadRange range = WindowLeadStakes(rows, lowest, low, high, last);
     std::int64_t searchStart = std::max(start, range.first);

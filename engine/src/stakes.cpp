@@ -91,6 +91,18 @@ void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_C
     result.succeeded = shown;
 }
 
+ProfitSearch FindProfitSearch(const RunnerSheet& sheet, const StakeBasis& basis,
+                              float lowest) noexcept {
+    const float bound = static_cast<float>(static_cast<double>(static_cast<float>(sheet.amount)) *
+                                           basis.dividendSum * PROFIT_SEARCH_FACTOR);
+    // A lead stake beyond 32 bits could not be shown, so the search ends there.
+    const std::int64_t last =
+        bound >= 2147483647.0f ? std::numeric_limits<std::int32_t>::max() : TruncateWide(bound);
+    return {TruncateWide(sheet.amount / static_cast<double>(lowest)), last,
+            std::int64_t{sheet.amount} - PROFIT_TOLERANCE,
+            std::int64_t{sheet.amount} + PROFIT_TOLERANCE};
+}
+
 bool StartMode(const RunnerSheet& sheet, StakeResult& result) noexcept {
     if (!HasRunners(sheet)) return false;
     if (!CanStake(sheet)) {

@@ -62,17 +62,12 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
+    CDataExchange exchange(this);
+    DoDataExchange(&exchange);
     return TRUE;
 }
 
 void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
-
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
@@ -97,23 +92,13 @@ INT_PTR CDialog::HandleDialogMessage(const Message& msg) {
         return FALSE;
     }
     HWND window = m_hWnd;
-    const Message* outer = m_currentMessage;
-    m_currentMessage = &msg;
     LRESULT result = 0;
-    bool handled = false;
-    try {
-        if (msg.message == WM_INITDIALOG) {
-            CentreOverOwner(window);
-            result = OnInitDialog();
-            handled = true;
-        } else {
-            handled = OnWndMsg(msg, result);
-        }
-    } catch (...) {
-        // Nothing unwinds into the platform: the message gets its default processing.
-        handled = false;
-    }
-    m_currentMessage = outer;
+    const bool handled = HandleGuarded(msg, [&] {
+        if (msg.message != WM_INITDIALOG) return OnWndMsg(msg, result);
+        CentreOverOwner(window);
+        result = OnInitDialog();
+        return true;
+    });
     if (msg.message == WM_NCDESTROY) Detach();
     if (!handled) return FALSE;
     if (ReturnsResultDirectly(msg.message)) return static_cast<INT_PTR>(result);

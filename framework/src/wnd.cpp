@@ -171,16 +171,10 @@ bool CWnd::OnWndMsg(const Message& msg, LRESULT& result) {
 }
 
 LRESULT CWnd::HandleSubclassedMessage(const Message& msg) {
-    const Message* outer = m_currentMessage;
-    m_currentMessage = &msg;
     LRESULT result = 0;
-    try {
-        if (!OnWndMsg(msg, result)) result = DefaultProcessing(msg);
-    } catch (...) {
-        // Nothing unwinds into the platform: the message gets its default processing.
+    if (!HandleGuarded(msg, [&] { return OnWndMsg(msg, result); })) {
         result = DefaultProcessing(msg);
     }
-    m_currentMessage = outer;
     if (msg.message == WM_NCDESTROY) UnsubclassWindow();
     return result;
 }

@@ -32,11 +32,15 @@ struct Answer {
 const std::map<int, Answer>& BoxRules() {
     static const std::map<int, Answer> rules = [] {
         std::map<int, Answer> table;
-        for (int id : {1000, 1003, 1004, 1005, 1006, 1012, 1013, 1014, 1015, 1016}) {
+        for (int id : {IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3, IDC_OUTLAY4, IDC_OUTLAY5,
+                       IDC_PROFIT1, IDC_PROFIT2, IDC_PROFIT3, IDC_PROFIT4, IDC_PROFIT5}) {
             table[id] = {GRAY, WHITE, GRAY};
         }
-        for (int id : {1007, 1008, 1009, 1010, 1011}) table[id] = {SILVER, std::nullopt, SILVER};
-        for (int id : {1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026}) {
+        for (int id : {IDC_RETURN1, IDC_RETURN2, IDC_RETURN3, IDC_RETURN4, IDC_RETURN5}) {
+            table[id] = {SILVER, std::nullopt, SILVER};
+        }
+        for (int id : {IDC_TAB1, IDC_TAB2, IDC_TAB3, IDC_TAB4, IDC_TAB5, IDC_DIV1, IDC_DIV2,
+                       IDC_DIV3, IDC_DIV4, IDC_DIV5}) {
             table[id] = {WHITE, BLACK, WHITE};
         }
         table[IDC_TOTAL_OUTLAY] = {MAROON, WHITE, MAROON};

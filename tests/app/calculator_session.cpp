@@ -141,11 +141,7 @@ LRESULT CALLBACK DialogWatcher::CbtProc(int code, WPARAM wParam, LPARAM lParam) 
     DialogWatcher* self = g_watcher;
     if (self != nullptr && code == HCBT_ACTIVATE) {
         const HWND window = reinterpret_cast<HWND>(wParam);
-        const bool seen =
-            std::find(self->m_seen.begin(), self->m_seen.end(), window) != self->m_seen.end();
-        // Wine calls a thread's hook also for another process's windows.
-        const bool ours = GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
-        if (ours && window != self->m_calculator && !seen && ClassOf(window) == "#32770") {
+        if (testsupport::IsNewDialogOfThisThread(window, self->m_calculator, self->m_seen)) {
             self->m_seen.push_back(window);
             ++self->m_opened;
             try {
@@ -198,24 +194,10 @@ MessageBoxSeen ReadMessageBox(HWND box) {
     return seen;
 }
 
-std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
-}
-
 std::string ItemText(HWND dialog, int id) {
     const HWND item = GetDlgItem(dialog, id);
     if (item == nullptr) return "<no control " + std::to_string(id) + ">";
     return WindowText(item);
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 int FocusedId(HWND dialog) {

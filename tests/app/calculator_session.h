@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "stakecalc/control_ids.h"
+#include "window_support.h"
+
 namespace apptest {
 
 inline constexpr char CALCULATOR_TITLE[] = "QRV Corvane";
@@ -71,9 +74,9 @@ struct MessageBoxSeen {
 };
 MessageBoxSeen ReadMessageBox(HWND box);
 
-std::string WindowText(HWND window);
+using testsupport::ClassOf;
+using testsupport::WindowText;
 std::string ItemText(HWND dialog, int id);
-std::string ClassOf(HWND window);
 int FocusedId(HWND dialog);  // control id of GetFocus() if it is the dialog's child, else 0
 std::string IdName(int id);  // IDC_... name for messages
 
@@ -105,11 +108,13 @@ private:
 };
 
 // Control ids by column, rows 1 to 5.
-inline constexpr int TAB_BOXES[] = {1017, 1023, 1024, 1025, 1026};
-inline constexpr int DIV_BOXES[] = {1018, 1019, 1020, 1021, 1022};
+inline constexpr int TAB_BOXES[] = {IDC_TAB1, IDC_TAB2, IDC_TAB3, IDC_TAB4, IDC_TAB5};
+inline constexpr int DIV_BOXES[] = {IDC_DIV1, IDC_DIV2, IDC_DIV3, IDC_DIV4, IDC_DIV5};
 // The sixteen result boxes in the order the form writes them.
-inline constexpr int RESULT_BOXES[] = {1000, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
-                                       1010, 1011, 1012, 1013, 1014, 1015, 1016, 1031};
+inline constexpr int RESULT_BOXES[] = {
+    IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3, IDC_OUTLAY4, IDC_OUTLAY5, IDC_RETURN1,
+    IDC_RETURN2, IDC_RETURN3, IDC_RETURN4, IDC_RETURN5, IDC_PROFIT1, IDC_PROFIT2,
+    IDC_PROFIT3, IDC_PROFIT4, IDC_PROFIT5, IDC_TOTAL_OUTLAY};
 // A sheet of three runners, amount 100, and the sixteen result texts that the
 // engine gives for it in each mode.
 inline constexpr char SHEET_DIVIDENDS[][4] = {"2.5", "4.0", "6.0"};

@@ -240,7 +240,7 @@ TEST(CDialog, SubclassedControlForwardsToItsOwnProcedureAndIsRestored) {
                 CStatic().SubclassDlgItem(IDC_TEST_PLAIN, &self));  // one object per window
             procedureWasReplaced = ::GetWindowLongPtrA(plain, GWLP_WNDPROC) != original;
             wrapper.SetWindowText("forwarded");
-            text = PlatformText(plain);
+            text = WindowText(plain);
         }
         procedureWasRestored = ::GetWindowLongPtrA(plain, GWLP_WNDPROC) == original &&
                                CWnd::FromHandlePermanent(plain) == nullptr;
@@ -271,7 +271,7 @@ TEST(CDialog, EveryWayOfUntyingGivesTheControlItsProcedureBack) {
             restored = ::GetWindowLongPtrA(plain, GWLP_WNDPROC) == original &&
                        CWnd::FromHandlePermanent(plain) == nullptr;
             ::SetWindowTextA(plain, "still a static");
-            text = PlatformText(plain);
+            text = WindowText(plain);
             self.EndDialog(IDOK);
         };
         EXPECT_EQ(IDOK, dialog.DoModal());

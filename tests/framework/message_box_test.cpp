@@ -1,10 +1,7 @@
 // AfxMessageBox, watched by a WH_CBT hook: at the first HCBT_ACTIVATE of the
-// box (class #32770), read caption, text, icon, buttons and owner, then press
-// OK. Wine calls a thread's hook also when another process's window is
-// activated, so only this thread's windows count.
+// box, read caption, text, icon, buttons and owner, then press OK.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +11,6 @@
 namespace {
 
 struct SeenBox {
-    HWND window = nullptr;
     std::string caption;
     std::string text;
     HICON icon = nullptr;
@@ -25,6 +21,7 @@ struct SeenBox {
 // The boxes the hook saw while a test waits for one; the test's own dialog
 // (`s_owner`) is no box.
 std::vector<SeenBox> s_boxes;
+std::vector<HWND> s_boxWindows;
 bool s_waiting = false;
 HWND s_owner = nullptr;
 
@@ -36,15 +33,9 @@ int WatchedMessageBox(const char* text, UINT type) {
     return pressed;
 }
 
-std::string ClassOf(HWND window) {
-    char name[64] = "";
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 BOOL CALLBACK ReadChild(HWND child, LPARAM lParam) {
     auto& box = *reinterpret_cast<SeenBox*>(lParam);
-    const std::string cls = ClassOf(child);
+    const std::string cls = testsupport::ClassOf(child);
     const LONG style = ::GetWindowLongA(child, GWL_STYLE);
     if (_stricmp(cls.c_str(), "Button") == 0) {
         box.buttons.push_back(::GetDlgCtrlID(child));
@@ -52,7 +43,7 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM lParam) {
         if ((style & SS_TYPEMASK) == SS_ICON) {
             box.icon = reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
         } else if (box.text.empty()) {
-            box.text = PlatformText(child);
+            box.text = WindowText(child);
         }
     }
     return TRUE;
@@ -61,13 +52,10 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM lParam) {
 LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         auto window = reinterpret_cast<HWND>(wParam);
-        const bool seen = std::any_of(s_boxes.begin(), s_boxes.end(),
-                                      [window](const SeenBox& box) { return box.window == window; });
-        const bool ours = ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId();
-        if (s_waiting && ours && !seen && window != s_owner && ClassOf(window) == "#32770") {
+        if (s_waiting && testsupport::IsNewDialogOfThisThread(window, s_owner, s_boxWindows)) {
+            s_boxWindows.push_back(window);
             SeenBox box;
-            box.window = window;
-            box.caption = PlatformText(window);
+            box.caption = WindowText(window);
             box.owner = ::GetWindow(window, GW_OWNER);
             ::EnumChildWindows(window, &ReadChild, reinterpret_cast<LPARAM>(&box));
             s_boxes.push_back(box);
@@ -81,6 +69,7 @@ class AfxMessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         s_boxes.clear();
+        s_boxWindows.clear();
         s_owner = nullptr;
         m_hook = ::SetWindowsHookExA(WH_CBT, &WatchBoxes, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(nullptr, m_hook);

@@ -197,7 +197,7 @@ TEST(MessageMap, ExceptionsStopAtTheProcedureBoundary) {
     std::string text;
     dialog.m_step = [&](CStepDialog& self) {
         ::SetDlgItemTextA(self.m_hWnd, IDC_TEST_EDIT, "boom");
-        text = PlatformText(::GetDlgItem(self.m_hWnd, IDC_TEST_EDIT));
+        text = WindowText(::GetDlgItem(self.m_hWnd, IDC_TEST_EDIT));
         ::PostMessageA(self.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     };
     EXPECT_EQ(IDCANCEL, dialog.DoModal());

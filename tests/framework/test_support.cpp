@@ -28,10 +28,3 @@ BOOL CStepDialog::OnInitDialog() {
 void CStepDialog::OnStep() {
     if (m_step) m_step(*this);
 }
-
-std::string PlatformText(HWND window) {
-    std::string text(static_cast<size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-    text.resize(
-        static_cast<size_t>(::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}

@@ -6,6 +6,7 @@
 
 #include "framework/framework.h"
 #include "test_dialog_ids.h"
+#include "window_support.h"
 
 class CStepDialog : public CDialog {
 public:
@@ -27,5 +28,4 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The text of `window`, read with the platform's own call.
-std::string PlatformText(HWND window);
+using testsupport::WindowText;

@@ -4,19 +4,21 @@ namespace stakecalc {
 
 ColorLabelLogic::ColorLabelLogic(const SystemColorSource& systemColors)
     : m_systemColors(systemColors),
-      m_colors{systemColors.SystemColor(SYSTEM_COLOR_BTNTEXT),
-               systemColors.SystemColor(SYSTEM_COLOR_BTNFACE)} {}
+      m_textColor(systemColors.SystemColor(SYSTEM_COLOR_BTNTEXT)),
+      m_bkColor(systemColors.SystemColor(SYSTEM_COLOR_BTNFACE)) {}
 
 void ColorLabelLogic::SetTextColor(std::uint32_t color) {
-    m_colors.text =
+    m_textColor =
         color == USE_SYSTEM_COLOR ? m_systemColors.SystemColor(SYSTEM_COLOR_BTNTEXT) : color;
 }
 
 void ColorLabelLogic::SetBkColor(std::uint32_t color) {
-    m_colors.background =
+    m_bkColor =
         color == USE_SYSTEM_COLOR ? m_systemColors.SystemColor(SYSTEM_COLOR_BTNFACE) : color;
 }
 
-LabelColors ColorLabelLogic::AnswerRequest(unsigned) const noexcept { return m_colors; }
+LabelColors ColorLabelLogic::AnswerRequest(unsigned) const noexcept {
+    return {m_textColor, m_bkColor};
+}
 
 }  // namespace stakecalc

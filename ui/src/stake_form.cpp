@@ -6,7 +6,6 @@ namespace stakecalc {
 
 namespace {
 
-constexpr const char* START_DIVIDEND_TEXT = "0.0";
 constexpr const char* START_AMOUNT_TEXT = "100";
 
 }  // namespace

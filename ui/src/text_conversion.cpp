@@ -58,28 +58,38 @@ float NearestFloat(double magnitude) {
     return static_cast<float>(magnitude);
 }
 
-}  // namespace
-
-float ParseDividendText(std::string_view text) noexcept {
-    std::size_t i = SkipSpace(text);
+// Where the parts of a dividend text lie: [intBegin, intEnd) the digits before
+// the point, [fracBegin, fracEnd) those after it, `end` just past the number.
+struct DividendParts {
     bool negative = false;
+    std::size_t intBegin = 0;
+    std::size_t intEnd = 0;
+    std::size_t fracBegin = 0;
+    std::size_t fracEnd = 0;
+    std::int64_t exponent = 0;  // capped at COUNT_CAP either way
+    std::size_t end = 0;        // 0: no number
+};
+
+DividendParts ScanDividend(std::string_view text) {
+    DividendParts parts;
+    std::size_t i = SkipSpace(text);
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        parts.negative = text[i] == '-';
         ++i;
     }
-    const std::size_t intBegin = i;
-    const std::size_t intEnd = SkipDigits(text, intBegin);
-    std::size_t fracBegin = intEnd;
-    std::size_t fracEnd = intEnd;
-    if (intEnd < text.size() && text[intEnd] == '.') {
-        fracBegin = intEnd + 1;
-        fracEnd = SkipDigits(text, fracBegin);
+    parts.intBegin = i;
+    parts.intEnd = SkipDigits(text, parts.intBegin);
+    parts.fracBegin = parts.intEnd;
+    parts.fracEnd = parts.intEnd;
+    if (parts.intEnd < text.size() && text[parts.intEnd] == '.') {
+        parts.fracBegin = parts.intEnd + 1;
+        parts.fracEnd = SkipDigits(text, parts.fracBegin);
     }
-    if (intEnd == intBegin && fracEnd == fracBegin) return 0.0f;
+    if (parts.intEnd == parts.intBegin && parts.fracEnd == parts.fracBegin) return parts;
+    parts.end = parts.fracEnd;
 
     // An 'e' without a digit after it (and its sign) is not part of the number.
-    std::int64_t exponent = 0;
-    std::size_t e = fracEnd;
+    std::size_t e = parts.fracEnd;
     if (e < text.size() && (text[e] == 'e' || text[e] == 'E')) {
         ++e;
         bool negativeExponent = false;
@@ -87,11 +97,24 @@ float ParseDividendText(std::string_view text) noexcept {
             negativeExponent = text[e] == '-';
             ++e;
         }
+        const std::size_t digitsBegin = e;
         for (; e < text.size() && IsDigit(text[e]); ++e) {
-            if (exponent < COUNT_CAP) exponent = exponent * 10 + (text[e] - '0');
+            if (parts.exponent < COUNT_CAP) parts.exponent = parts.exponent * 10 + (text[e] - '0');
         }
-        if (negativeExponent) exponent = -exponent;
+        if (negativeExponent) parts.exponent = -parts.exponent;
+        if (e > digitsBegin) parts.end = e;
     }
+    return parts;
+}
+
+}  // namespace
+
+std::size_t DividendTextLength(std::string_view text) noexcept { return ScanDividend(text).end; }
+
+float ParseDividendText(std::string_view text) noexcept {
+    const auto [negative, intBegin, intEnd, fracBegin, fracEnd, exponent, numberEnd] =
+        ScanDividend(text);
+    if (numberEnd == 0) return 0.0f;
 
     // Write the value as 0.d1d2d3... x 10^decimalExponent with d1 not zero.
     std::size_t first = intBegin;

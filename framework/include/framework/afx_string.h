@@ -23,7 +23,6 @@ public:
 
     int GetLength() const noexcept { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const noexcept { return m_text.empty(); }
-    void Empty() noexcept { m_text.clear(); }
 
     // The text, valid until the string next changes.
     operator const char*() const noexcept { return m_text.c_str(); }
@@ -35,11 +34,6 @@ public:
     // Replaces the text with string `id` of the program's string table, or
     // with an empty text when there is none; nonzero when the string exists.
     BOOL LoadString(UINT id);
-
-    CString& operator+=(const CString& more) {
-        m_text += more.m_text;
-        return *this;
-    }
 
     friend bool operator==(const CString& a, const CString& b) noexcept {
         return a.m_text == b.m_text;

@@ -7,11 +7,9 @@
 
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate) noexcept
-        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    explicit CDataExchange(CWnd* dialog) noexcept : m_pDlgWnd(dialog) {}
 
-    CWnd* m_pDlgWnd;          // the dialog whose controls are exchanged
-    BOOL m_bSaveAndValidate;  // TRUE: controls to data; FALSE: data to controls
+    CWnd* m_pDlgWnd;  // the dialog whose controls are bound
 };
 
 // Binds `control` to the dialog's existing control with id `idc` (it is
@@ -28,14 +26,12 @@ public:
     // given at construction, otherwise the application's main window.
     virtual INT_PTR DoModal();
 
-    // WM_INITDIALOG: calls DoDataExchange (through UpdateData(FALSE)); TRUE
-    // lets the platform give the focus to the first tab stop.
+    // WM_INITDIALOG: calls DoDataExchange; TRUE lets the platform give the
+    // focus to the first tab stop.
     virtual BOOL OnInitDialog();
 
     // Ends the modal run with `result` as DoModal's end code.
     void EndDialog(int result);
-    // Calls DoDataExchange with a CDataExchange in the given direction.
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);  // binds the controls; empty here

@@ -35,7 +35,6 @@ public:
 // A device context lent by the platform for the paint in hand; never deleted here.
 class CDC {
 public:
-    CDC() = default;
     explicit CDC(HDC dc) noexcept : m_hDC(dc) {}
 
     HDC m_hDC = nullptr;  // borrowed

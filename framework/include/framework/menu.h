@@ -12,8 +12,6 @@ public:
 
     HMENU m_hMenu = nullptr;  // borrowed
 
-    HMENU GetSafeHmenu() const noexcept { return m_hMenu; }
-
     // A wrapper of `menu` kept by the layer while the menu exists; null for null.
     static CMenu* FromHandle(HMENU menu);
 

@@ -18,9 +18,6 @@ public:
 
     HWND m_hWnd = nullptr;  // the window, or null while the object is not tied to one
 
-    HWND GetSafeHwnd() const noexcept { return m_hWnd; }
-    operator HWND() const noexcept { return m_hWnd; }
-
     // The object tied to `window`; for a window with none, a plain CWnd
     // wrapper kept by the layer (valid while that window exists). Null for null.
     static CWnd* FromHandle(HWND window);
@@ -69,6 +66,24 @@ protected:
     virtual LRESULT DefaultProcessing(const Message& msg);
     // The message being handled (null between messages); Default() works on it.
     const Message* m_currentMessage = nullptr;
+
+    // Runs `handle` (returning whether it handled the message) as the handling
+    // of `msg`: the one boundary through which nothing unwinds into the
+    // platform; a throw counts as not handled, so the message gets its
+    // default processing.
+    template <typename Handle>
+    bool HandleGuarded(const Message& msg, Handle handle) noexcept {
+        const Message* outer = m_currentMessage;
+        m_currentMessage = &msg;
+        bool handled = false;
+        try {
+            handled = handle();
+        } catch (...) {
+            handled = false;
+        }
+        m_currentMessage = outer;
+        return handled;
+    }
 
     DECLARE_MESSAGE_MAP()
 

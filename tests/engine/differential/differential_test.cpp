@@ -107,11 +107,8 @@ TEST(DifferentialSkips, NearEvenBooksAcrossTheirFailingRuns) {
     };
     for (const NearEven& row : sheets) {
         std::array<float, RUNNER_COUNT> book = row.even;
-        float* lastRunner = &book[0];
-        for (float& dividend : book) {
-            if (dividend > 0.0f) lastRunner = &dividend;
-        }
-        for (int i = 0; i < row.ulps; ++i) *lastRunner = std::nextafter(*lastRunner, 1e9f);
+        float& lastRunner = LastRunner(book);
+        for (int i = 0; i < row.ulps; ++i) lastRunner = std::nextafter(lastRunner, 1e9f);
         for (double scale : {0.5, 0.8, 0.97, 1.0, 1.03, 1.25, 2.0}) {
             const auto amount = static_cast<std::int32_t>(row.amount * scale);
             EXPECT_TRUE(MatchesScan(MakeSheet(book, amount, StakeMode::Bet)));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stakecalc/stakes.h"
+#include "sheets.h"
 
 namespace stakecalc::differential {
 
@@ -29,11 +29,8 @@ inline std::vector<StressBook> StressBooks() {
              {std::pair{"under-round", 1e9f}, std::pair{"over-round", 0.0f}}) {
             StressBook nudged = book;
             nudged.name += std::string(" a hair ") + side;
-            float* lastRunner = &nudged.dividend[0];
-            for (float& dividend : nudged.dividend) {
-                if (dividend > 0.0f) lastRunner = &dividend;
-            }
-            *lastRunner = std::nextafter(*lastRunner, toward);
+            float& lastRunner = LastRunner(nudged.dividend);
+            lastRunner = std::nextafter(lastRunner, toward);
             books.push_back(nudged);
         }
     }

@@ -37,15 +37,16 @@ public:
     void SetTextColor(std::uint32_t color);  // USE_SYSTEM_COLOR: button text, now
     void SetBkColor(std::uint32_t color);    // USE_SYSTEM_COLOR: button face, now
 
-    std::uint32_t TextColor() const noexcept { return m_colors.text; }
-    std::uint32_t BkColor() const noexcept { return m_colors.background; }
+    std::uint32_t TextColor() const noexcept { return m_textColor; }
+    std::uint32_t BkColor() const noexcept { return m_bkColor; }
 
     // The same answer whatever the kind of request.
     LabelColors AnswerRequest(unsigned ctlColorKind) const noexcept;
 
 private:
     const SystemColorSource& m_systemColors;
-    LabelColors m_colors;
+    std::uint32_t m_textColor;
+    std::uint32_t m_bkColor;
 };
 
 }  // namespace stakecalc

@@ -17,6 +17,9 @@ using BoxId = int;
 inline constexpr const char* FAILURE_MESSAGE =
     "Could not obtain a profit with the amount you gave.\nPlease Try Again!";
 
+// What a dividend box holds at the start and after Reset.
+inline constexpr const char* START_DIVIDEND_TEXT = "0.0";
+
 // What the form needs of its window. SetBoxText on a dividend box or on the
 // amount box must call the form's OnTextChanged(box) before it returns.
 class StakeFormView {
