@@ -19,9 +19,9 @@ struct TableSheet {
     std::int32_t amount;
 };
 
-// Every sheet of the modes' edge-case tables and of the mended faults. Each is
-// run in all three modes: the fast searches must match the scans on any sheet,
-// not only on the mode whose table it came from.
+// A selection of the sheets of the modes' edge-case tables and of the mended
+// faults. Each is run in all three modes: the fast searches must match the
+// scans on any sheet, not only on the mode whose table it came from.
 const TableSheet TABLE_SHEETS[] = {
     {{2.5f, 4.0f, 6.0f}, 100},
     {{3.0f, 5.0f}, 100},
