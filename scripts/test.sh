@@ -54,7 +54,7 @@ trap summary EXIT
 stage deps scripts/install-deps.sh || exit 1
 
 for preset in "${presets[@]}"; do
-  run_tests=(ctest --preset "$preset" -j "$jobs" --no-tests=error)
+  run_tests=(ctest --preset "$preset" -j "$jobs" --no-tests=error --output-on-failure)
   if [[ $preset == windows ]]; then
     # ctest starts the .exe files through Wine (the toolchain's emulator).
     run_tests=(scripts/with-wine.sh "${run_tests[@]}")
