@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "stakecalc/memory_form_view.h"
+#include "memory_form_view.h"
 #include "stakecalc/stake_form.h"
 
 namespace stakecalc {

@@ -1,4 +1,4 @@
-#include "stakecalc/memory_form_view.h"
+#include "memory_form_view.h"
 
 #include <algorithm>
 
