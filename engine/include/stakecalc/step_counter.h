@@ -1,0 +1,13 @@
+// The test build's view of how many lead stakes the fast searches evaluated
+// on this thread (see engine/src/step_count.h). Only the `engine_counted`
+// library defines these.
+#pragma once
+
+#include <cstdint>
+
+namespace stakecalc {
+
+std::uint64_t EvaluatedSteps() noexcept;
+void ResetEvaluatedSteps() noexcept;
+
+}  // namespace stakecalc

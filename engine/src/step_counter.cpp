@@ -1,0 +1,17 @@
+#include "stakecalc/step_counter.h"
+
+#include "step_count.h"
+
+namespace stakecalc {
+
+namespace detail {
+std::uint64_t& StepCount() noexcept {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
+}  // namespace detail
+
+std::uint64_t EvaluatedSteps() noexcept { return detail::StepCount(); }
+void ResetEvaluatedSteps() noexcept { detail::StepCount() = 0; }
+
+}  // namespace stakecalc
