@@ -375,7 +375,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "stakecalc.res")
-        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "include"),
+        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "form", "include"),
                         args.rc, "-O", "res", "-o", out],
                        check=True)
         with open(out, "rb") as f:
