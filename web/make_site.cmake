@@ -1,0 +1,18 @@
+# Copies the page's files next to the built stakecalc.js and writes the
+# service worker with the list of them and a version taken from their contents.
+#   SOURCE_DIR, SITE_DIR, FILES (relative paths under SOURCE_DIR)
+set(hashes "")
+set(precache "")
+foreach(file IN LISTS FILES)
+  configure_file(${SOURCE_DIR}/${file} ${SITE_DIR}/${file} COPYONLY)
+  file(SHA256 ${SITE_DIR}/${file} hash)
+  string(APPEND hashes ${hash})
+  string(APPEND precache "  './${file}',\n")
+endforeach()
+file(SHA256 ${SITE_DIR}/stakecalc.js hash)
+string(APPEND hashes ${hash})
+string(APPEND precache "  './stakecalc.js',\n")
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 16 SITE_VERSION)
+set(SITE_FILES "${precache}")
+configure_file(${SOURCE_DIR}/sw.js.in ${SITE_DIR}/sw.js @ONLY)
