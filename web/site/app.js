@@ -21,6 +21,7 @@
     // until the next Calculate or Reset.
     showMessage(text) {
       message.textContent = text;
+      message.scrollIntoView({ block: 'nearest' });
     },
   };
 
