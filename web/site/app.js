@@ -82,9 +82,11 @@
     calc._stakecalc_initialize();
     byId('tab1').focus();
     document.documentElement.dataset.ready = 'true';
+    performance.mark('stakecalc-ready');
   }
 
-  createStakecalc({ page }).then(start);
+  // Compiled synchronously (the module is small), so it is ready on return.
+  start(createStakecalc({ page }));
 
   // A service worker needs http(s); opened from disk the page simply runs.
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
