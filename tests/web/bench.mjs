@@ -2,7 +2,7 @@
 // A benchmark, run by hand; it fails nothing.
 //   node tests/web/bench.mjs [SITE_DIR] [PRESSES]
 // Prints: the bytes the page transfers on a first visit (the page's own
-// resources, then what the service worker adds), the time from navigation to
+// files, then what the service worker fetches for its cache), the time from navigation to
 // the first Calculate being possible, and the time from an Enter key press to
 // the frame that shows the new figures.
 import { launchBrowser } from './browser.mjs';
@@ -28,23 +28,19 @@ async function freshPage() {
   return { context, page };
 }
 
-// Transfer: every response body of a first visit, counted as it arrives.
+// Transfer: what the server sends for a first visit, until the service
+// worker has kept the site.
 {
   const { context, page } = await freshPage();
-  const client = await page.createCDPSession();
-  await client.send('Network.enable');
-  const bytes = new Map();
-  const urls = new Map();
-  client.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
-  client.on('Network.dataReceived', (e) => bytes.set(e.requestId, (bytes.get(e.requestId) ?? 0) + e.dataLength));
   await page.goto(url, { waitUntil: 'load' });
-  const pageBytes = [...bytes.values()].reduce((a, b) => a + b, 0);
-  const pageFiles = [...urls.entries()].map(([id, u]) => `${u.replace(url, '') || 'index.html'} ${bytes.get(id) ?? 0}`);
+  const pageFiles = server.served.splice(0);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  console.log(`page transfer, first visit: ${pageBytes} bytes uncompressed (${(pageBytes / 1024).toFixed(1)} KiB)`);
-  console.log(`  ${pageFiles.join(', ')}`);
-  const workerTargets = browser.targets().filter((t) => t.type() === 'service_worker');
-  console.log(`  the service worker then fetches the site once more for its cache (${workerTargets.length} worker)`);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const workerFiles = server.served.splice(0);
+  const sum = (files) => files.reduce((total, f) => total + f.bytes, 0);
+  const list = (files) => files.map((f) => `${f.file} ${f.bytes}`).join(', ');
+  console.log(`page transfer, first visit: ${sum(pageFiles)} bytes uncompressed (${list(pageFiles)})`);
+  console.log(`  then the service worker and its cache: ${sum(workerFiles)} bytes (${list(workerFiles)})`);
   await context.close();
 }
 

@@ -29,8 +29,10 @@ function fileOf(root, urlPath) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
+// The server's `served` lists each file it sent, with its size.
 export function serve(rootDir, port = 0) {
   const root = path.resolve(rootDir);
+  const served = [];
   const server = http.createServer(async (request, response) => {
     let file = fileOf(root, request.url);
     try {
@@ -40,12 +42,21 @@ export function serve(rootDir, port = 0) {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
-    response.writeHead(200, {
-      'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-    });
+    // Revalidated on every use, as common static servers do it.
+    const { size, mtimeMs } = await stat(file);
+    const tag = `"${size}-${Math.floor(mtimeMs)}"`;
+    const headers = { ETag: tag, 'Cache-Control': 'no-cache' };
+    if (request.headers['if-none-match'] === tag) {
+      served.push({ file: path.relative(root, file), bytes: 0 });
+      response.writeHead(304, headers).end();
+      return;
+    }
+    headers['Content-Type'] = TYPES[path.extname(file)] ?? 'application/octet-stream';
+    response.writeHead(200, headers);
+    served.push({ file: path.relative(root, file), bytes: size });
     createReadStream(file).pipe(response);
   });
+  server.served = served;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));
