@@ -292,8 +292,9 @@ test('after one visit it starts again with the server gone', async () => {
       await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
     }
   });
-  await new Promise((resolve) => own.close(resolve));
+  const closed = new Promise((resolve) => own.close(resolve));
   own.closeAllConnections?.();
+  await closed;
   const direct = await fetch(url).then(() => 'answered', () => 'refused');
   assert.equal(direct, 'refused', 'the server still answers');
   await page.reload();

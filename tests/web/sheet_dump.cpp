@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
     const unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261218;
 
-    const std::int32_t amounts[] = {INT32_MIN, -1, 0, 1, 2, 3, 5, 7, 12, 37, 100, 999, 1000,
-                                    65536, 1000000, 99999999, INT32_MAX - 1, INT32_MAX};
+    const std::int32_t amounts[] = {
+        INT32_MIN,     -1,       0, 1, 2, 3, 5, 7, 12, 37, 100, 999, 1000, 65536, 1000000, 99999999,
+        INT32_MAX - 1, INT32_MAX};
     for (const StressBook& book : StressBooks()) {
         for (std::int32_t amount : amounts) {
             for (StakeMode mode : ALL_MODES) WriteSheet(MakeSheet(book.dividend, amount, mode));

@@ -15,9 +15,8 @@
 #include "stakecalc/text_conversion.h"
 
 // The page's script answers these through the module's `page` object.
-EM_JS(void, PageSetText, (const char* elementId, const char* text), {
-    Module.page.setText(UTF8ToString(elementId), UTF8ToString(text));
-});
+EM_JS(void, PageSetText, (const char* elementId, const char* text),
+      { Module.page.setText(UTF8ToString(elementId), UTF8ToString(text)); });
 EM_JS(char*, PageGetText, (const char* elementId), {
     const text = Module.page.getText(UTF8ToString(elementId));
     const size = lengthBytesUTF8(text) + 1;
@@ -159,9 +158,10 @@ EMSCRIPTEN_KEEPALIVE void stakecalc_reset() { Page().form.Reset(); }
 
 // The engine on a sheet of the caller's: the figures land in a table whose
 // address this returns; an unknown mode gives a failure.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* stakecalc_calculate_sheet(int modeValue, std::int32_t amount,
-                                                                   float d1, float d2, float d3,
-                                                                   float d4, float d5) {
+EMSCRIPTEN_KEEPALIVE const std::int32_t* stakecalc_calculate_sheet(int modeValue,
+                                                                   std::int32_t amount, float d1,
+                                                                   float d2, float d3, float d4,
+                                                                   float d5) {
     RunnerSheet sheet;
     sheet.dividend = {d1, d2, d3, d4, d5};
     sheet.amount = amount;
