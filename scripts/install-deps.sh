@@ -19,7 +19,13 @@ packages=(
   # Windows programs under Wine on a virtual display; Liberation Sans is what
   # the Wine prefix offers as "Arial"
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
+  # the web page: Emscripten (which brings Node.js) and the browser its tests drive
+  emscripten nodejs chromium
 )
+# npm comes with Debian's npm package or inside a Node.js that bundles it.
+if ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
 if (($# > 0)); then
   packages=("$@")
 fi

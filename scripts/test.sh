@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then configures, builds and tests
-# the native build, the native build under the sanitizers, and the Windows
-# build under Wine. Each preset is tried even when an earlier one failed, so
-# one run shows every failure; the exit status is non-zero if any stage failed.
+# the native build, the native build under the sanitizers, the Windows build
+# under Wine, and the web page (WebAssembly under Node and in headless
+# Chromium). Each preset is tried even when an earlier one failed, so one run
+# shows every failure; the exit status is non-zero if any stage failed.
 #   STAKECALC_JOBS=N        parallel build and test jobs (default: cores, at most 4)
-#   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows")
+#   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows web")
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-read -r -a presets <<<"${STAKECALC_PRESETS:-host host-asan windows}"
+read -r -a presets <<<"${STAKECALC_PRESETS:-host host-asan windows web}"
 
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -58,6 +59,10 @@ for preset in "${presets[@]}"; do
   if [[ $preset == windows ]]; then
     # ctest starts the .exe files through Wine (the toolchain's emulator).
     run_tests=(scripts/with-wine.sh "${run_tests[@]}")
+  fi
+  if [[ $preset == web ]]; then
+    # The browser tests' npm packages, exactly as the lock file pins them.
+    stage "web npm packages" npm ci --prefix tests/web --no-audit --no-fund || continue
   fi
   if stage "$preset configure" cmake --preset "$preset" &&
     stage "$preset build" cmake --build --preset "$preset" -j "$jobs"; then

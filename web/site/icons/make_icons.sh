@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Writes the page's icons from the program's logo, scaled up pixel for pixel.
+# Run from the top of the tree after a change to app/res/logo.ico and commit
+# the PNG files with it (needs imagemagick).
+set -euo pipefail
+out=web/site/icons
+for size in 192 512; do
+  convert app/res/logo.ico -filter point -resize "${size}x${size}" -strip "$out/icon-$size.png"
+done
+convert app/res/logo.ico -strip "$out/favicon.png"
