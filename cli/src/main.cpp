@@ -1,8 +1,20 @@
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#endif
+
 #include "stakecalc/cli.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes in and out as they are, as on other systems: in text mode the C
+    // runtime would end the input at a 0x1A byte and turn \r\n into \n.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);  // batch input of thousands of lines
     return stakecalc::RunCli({argv + 1, argv + argc}, std::cin, std::cout, std::cerr);
 }
