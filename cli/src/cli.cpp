@@ -397,10 +397,10 @@ void WriteRecord(std::ostream& out, OutputFormat format, std::optional<unsigned 
     }
 }
 
-// `cause` is the errno of the failed call. A reader that has gone away
-// (EPIPE) is no error worth a word.
-int WriteFailed(std::ostream& err, int cause) {
-    if (cause != EPIPE) {
+// `cause` is the errno of the failed call. A reader that has gone away is no
+// error worth a word.
+int WriteFailed(std::ostream& err, int cause, ReaderGoneCheck readerGone) {
+    if (cause != EPIPE && (readerGone == nullptr || !readerGone(cause))) {
         err << PROGRAM_NAME << ": write error on standard output";
         if (cause != 0) err << ": " << std::strerror(cause);
         err << '\n';
@@ -418,15 +418,16 @@ int ReadFailed(std::ostream& err, int cause) {
 // Flushes what was written since errno was last cleared; `status`, unless a
 // write of it failed. errno is cleared before each stream operation that is
 // checked, so that a cause left by other work is not taken for its own.
-int Flushed(std::ostream& out, std::ostream& err, int status) {
+int Flushed(std::ostream& out, std::ostream& err, int status, ReaderGoneCheck readerGone) {
     out.flush();
-    return out ? status : WriteFailed(err, errno);
+    return out ? status : WriteFailed(err, errno, readerGone);
 }
 
 // One answer per sheet line of `in`; a malformed line gives an
 // "error: line N: ..." line in text, an error on `err` in csv and json, and
 // the batch goes on.
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, OutputFormat format) {
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, OutputFormat format,
+             ReaderGoneCheck readerGone) {
     // The answers are flushed when no more input is waiting, not before every
     // read as a stream tied to `in` would be.
     std::ostream* const tied = in.tie(nullptr);
@@ -476,9 +477,9 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, OutputForma
         }
     }
     in.tie(tied);
-    if (writeFailed) return WriteFailed(err, cause);
+    if (writeFailed) return WriteFailed(err, cause, readerGone);
     errno = 0;
-    if (Flushed(out, err, status) == STATUS_IO_FAILED) return STATUS_IO_FAILED;
+    if (Flushed(out, err, status, readerGone) == STATUS_IO_FAILED) return STATUS_IO_FAILED;
     return readFailed ? ReadFailed(err, cause) : status;
 }
 
@@ -538,7 +539,7 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
 }
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, ReaderGoneCheck readerGone) {
     // --help and --version win over whatever else is given, the first of them
     // given counting; after "--" they are fields.
     for (const std::string& arg : args) {
@@ -551,7 +552,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             } else {
                 WriteVersion(out);
             }
-            return Flushed(out, err, STATUS_CALCULATED);
+            return Flushed(out, err, STATUS_CALCULATED, readerGone);
         }
     }
     bool batch = false;
@@ -594,7 +595,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             return Malformed(err, "--batch reads its sheets from standard input; unexpected " +
                                       Quoted(fields.front()));
         }
-        return RunBatch(in, out, err, format);
+        return RunBatch(in, out, err, format, readerGone);
     }
     const SheetFields parsed = ParseSheetFields(fields);
     if (!parsed.error.empty()) return Malformed(err, parsed.error);
@@ -611,7 +612,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         if (format == OutputFormat::Csv) WriteCsvHeader(out);
         WriteRecord(out, format, std::nullopt, parsed, result);
     }
-    return Flushed(out, err, status);
+    return Flushed(out, err, status, readerGone);
 }
 
 }  // namespace stakecalc

@@ -515,6 +515,21 @@ TEST(CliOutput, AWriteErrorIsReportedAndAClosedPipeEndsQuietly) {
     }
 }
 
+// Where the runtime gives another errno for a closed pipe (EINVAL on Windows),
+// the program's own check tells the run that the reader has gone.
+TEST(CliOutput, TheProgramsCheckCanSayTheReaderHasGone) {
+    const auto gone = [](int cause) { return cause == EINVAL; };
+    for (const int error : {EINVAL, ENOSPC}) {
+        SCOPED_TRACE(error);
+        RefusingOutput refusing(error);
+        std::ostream out(&refusing);
+        std::istringstream in("bet 100 2.5\n");
+        std::ostringstream err;
+        EXPECT_EQ(RunCli({"--batch"}, in, out, err, gone), STATUS_IO_FAILED);
+        EXPECT_EQ(err.str().empty(), error == EINVAL) << err.str();
+    }
+}
+
 TEST(CliOutput, ABatchStopsReadingOnceItsOutputFails) {
     std::string input;
     for (int line = 0; line < 10000; ++line) input += "bet 100 2.5 4.0 6.0\n";
