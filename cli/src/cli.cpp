@@ -89,30 +89,26 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-const char* ModeName(StakeMode mode) noexcept {
-    switch (mode) {
-        case StakeMode::Bet:
-            return "Bet";
-        case StakeMode::Return:
-            return "Return";
-        case StakeMode::Profit:
-            return "Profit";
+// Each mode as MODE names it on the command line and as the table titles it.
+struct ModeNames {
+    StakeMode mode;
+    const char* argument;
+    const char* title;
+};
+constexpr ModeNames MODE_NAMES[] = {{StakeMode::Bet, "bet", "Bet"},
+                                    {StakeMode::Return, "return", "Return"},
+                                    {StakeMode::Profit, "profit", "Profit"}};
+
+const ModeNames& NamesOf(StakeMode mode) noexcept {
+    for (const ModeNames& names : MODE_NAMES) {
+        if (names.mode == mode) return names;
     }
-    return "?";
+    return MODE_NAMES[0];  // every mode has its row
 }
 
-// The mode as MODE is written on the command line.
-const char* ModeArgument(StakeMode mode) noexcept {
-    switch (mode) {
-        case StakeMode::Bet:
-            return "bet";
-        case StakeMode::Return:
-            return "return";
-        case StakeMode::Profit:
-            return "profit";
-    }
-    return "?";
-}
+const char* ModeName(StakeMode mode) noexcept { return NamesOf(mode).title; }
+
+const char* ModeArgument(StakeMode mode) noexcept { return NamesOf(mode).argument; }
 
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
@@ -357,8 +353,8 @@ void WriteJsonRecord(std::ostream& out, std::optional<unsigned long long> line,
     } else {
         out << "null";
     }
-    out << ",\"mode\":\"" << ModeArgument(fields.sheet.mode) << "\",\"amount\":"
-        << fields.sheet.amount << ",\"dividends\":[";
+    out << ",\"mode\":\"" << ModeArgument(fields.sheet.mode)
+        << "\",\"amount\":" << fields.sheet.amount << ",\"dividends\":[";
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         if (row > 0) out << ',';
         WriteJsonString(out, fields.dividendText[row]);
@@ -486,9 +482,9 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, OutputForma
 }  // namespace
 
 std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
-    if (EqualsIgnoringCase(text, "bet")) return StakeMode::Bet;
-    if (EqualsIgnoringCase(text, "return")) return StakeMode::Return;
-    if (EqualsIgnoringCase(text, "profit")) return StakeMode::Profit;
+    for (const ModeNames& names : MODE_NAMES) {
+        if (EqualsIgnoringCase(text, names.argument)) return names.mode;
+    }
     return std::nullopt;
 }
 
@@ -580,8 +576,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             }
             const std::optional<OutputFormat> named = ParseFormatName(name);
             if (!named) {
-                return Malformed(err, "unknown format " + Quoted(name) +
-                                          " (expected text, csv or json)");
+                return Malformed(
+                    err, "unknown format " + Quoted(name) + " (expected text, csv or json)");
             }
             format = *named;
         } else if (IsOption(arg)) {

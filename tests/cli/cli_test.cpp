@@ -178,9 +178,13 @@ TEST(CliArguments, MalformedIsAnErrorWithUsage) {
         {{"--", "bet", "100", "-x"}, "dividend '-x' of row 1 is not a decimal number"},
         {{"--", "bet", "--", "2.5"}, "amount '--' is not"},
         // Fields are quoted short and printable, whatever they hold.
-        {{"bet", std::string(100, '7') + "x"}, "amount '" + std::string(32, '7') + "'... (101 bytes)"},
+        {{"bet", std::string(100, '7') + "x"},
+         "amount '" + std::string(32, '7') + "'... (101 bytes)"},
         {{"bet", "\x1b[2J\x1b[31m"}, "amount '\\x1b[2J\\x1b[31m' is not"},
-        {{"bet", std::string("1\0" "2", 3)}, "amount '1\\x002' is not"},
+        {{"bet", std::string("1\0"
+                             "2",
+                             3)},
+         "amount '1\\x002' is not"},
         {{"bet", "100", "2.5\x1a"}, "dividend '2.5\\x1a' of row 1"},
         {{"bet", "it's\\"}, "amount 'it\\'s\\\\' is not"},
         {{"wager\xc3\xa9", "100"}, "unknown mode 'wager\\xc3\\xa9'"},
@@ -325,7 +329,8 @@ TEST(CliVersion, NamesTheProgramAndTheProjectsVersion) {
 TEST(CliArguments, DoubleDashEndsTheOptions) {
     const CliRun run = RunWith({"bet", "--", "100", "-3", "2.5"});
     EXPECT_EQ(run.status, STATUS_CALCULATED) << run.err;
-    EXPECT_NE(run.out.find("  1        -3      $0      $0      $0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  1        -3      $0      $0      $0\n"), std::string::npos)
+        << run.out;
 }
 
 constexpr const char* CSV_HEADER =
@@ -428,8 +433,9 @@ TEST(CliFormats, BatchRecordsCarryTheirLineAndErrorsGoToStandardError) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.expected);
         const bool text = c.args.back() == "--format=text";
-        EXPECT_EQ(run.err, text ? "" : "stakecalc-cli: line 4: dividend '2.5x' of row 1 is "
-                                        "not a decimal number\n");
+        EXPECT_EQ(run.err, text ? ""
+                                : "stakecalc-cli: line 4: dividend '2.5x' of row 1 is "
+                                  "not a decimal number\n");
     }
 }
 
@@ -447,16 +453,23 @@ struct BatchLineCase {
 TEST(CliBatch, ByteOrderMarkAndStrayBytes) {
     const std::string ok = "ok $49 $30 $20 $0 $0 $122 $120 $120 $0 $0 $23 $21 $21 $0 $0 $99\n";
     const BatchLineCase cases[] = {
-        {"a byte-order mark at the start is skipped", "\xEF\xBB\xBF" "bet 100 2.5 4.0 6.0\n", ok},
+        {"a byte-order mark at the start is skipped",
+         "\xEF\xBB\xBF"
+         "bet 100 2.5 4.0 6.0\n",
+         ok},
         {"before a comment too", "\xEF\xBB\xBF# sheets\nbet 100 2.5 4.0 6.0\n", ok},
-        {"only at the start", "bet 100 2.5 4.0 6.0\n\xEF\xBB\xBF" "bet 100\n",
+        {"only at the start",
+         "bet 100 2.5 4.0 6.0\n\xEF\xBB\xBF"
+         "bet 100\n",
          ok + "error: line 2: unknown mode '\\xef\\xbb\\xbfbet' (expected bet, return or "
               "profit)\n"},
         {"0x1A is a byte like any other and the batch goes on",
          "bet 100 2.5\x1A 4.0 6.0\nbet 100 2.5 4.0 6.0\n",
          "error: line 1: dividend '2.5\\x1a' of row 1 is not a decimal number\n" + ok},
         {"a NUL byte and escape sequences are shown escaped",
-         std::string("bet 1\0" "00\nbet 100 \x1b[2J\n", 22),
+         std::string("bet 1\0"
+                     "00\nbet 100 \x1b[2J\n",
+                     22),
          "error: line 1: amount '1\\x0000' is not a whole number of dollars\n"
          "error: line 2: dividend '\\x1b[2J' of row 1 is not a decimal number\n"},
         {"a long field is cut short", "bet " + std::string(1000000, '9') + "\n",
