@@ -13,10 +13,11 @@ namespace {
 
 #ifdef _WIN32
 // The C runtime reports a write to a pipe whose reader has gone as EINVAL;
-// the system's own error of that write tells.
+// the system's own error of that write tells (Wine gives the last of them).
 bool PipeReaderHasGone(int) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+           error == ERROR_PIPE_NOT_CONNECTED;
 }
 #else
 constexpr stakecalc::ReaderGoneCheck PipeReaderHasGone = nullptr;  // EPIPE says it

@@ -2,21 +2,27 @@
 # stakecalc-cli as a process, where the operating system takes part: real
 # standard input and output, a full disk, a closed pipe, a directory as input,
 # and a program that takes turns with a batch over pipes.
-#   cli_process_test.sh [--portable] [RUNNER...] CLI
-# RUNNER (the Windows build's emulator) starts CLI. --portable runs only the
-# cases that hold on every system: bytes in and out as they are.
+#   cli_process_test.sh CLI
+#   cli_process_test.sh --windows EMULATOR WINE CLI
+# The Windows build runs under Wine: the byte cases through EMULATOR (the
+# build's, which tries a failed Wine start again but passes the output on
+# through a file), the cases where the program's own output must be the pipe
+# or the full disk through WINE itself. There a case whose run shows nothing
+# of the program is tried again, twice at most: Wine may fail to start it.
 set -uo pipefail
 
-portable=0
-if [[ ${1:-} == --portable ]]; then
-  portable=1
-  shift
-fi
-if (($# < 1)); then
-  echo "usage: cli_process_test.sh [--portable] [RUNNER...] CLI" >&2
+windows=0
+if [[ ${1:-} == --windows ]]; then
+  windows=1
+  direct=("$3" "$4")
+  run=("$2" "$4")
+elif (($# == 1)); then
+  direct=("$1")
+  run=("$1")
+else
+  echo "usage: cli_process_test.sh CLI | --windows EMULATOR WINE CLI" >&2
   exit 2
 fi
-run=("$@")
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -75,10 +81,22 @@ if grep -q $'\r' "$work/out"; then
   fail "CR in standard output"
 fi
 
-if ((portable)); then
-  ((failures == 0)) && echo "cli process tests (portable): OK"
-  exit $((failures > 0))
-fi
+# run_direct NAME STATUS: runs the command in "$@" (the program through
+# ${direct[@]}, its output as the command gives it) and checks it with expect,
+# trying again where Wine started nothing.
+run_direct() {
+  local name=$1 status=$2 out=$3 err=$4 attempt
+  shift 4
+  for attempt in 1 2 3; do
+    "$@"
+    got_status=$?
+    if ((got_status == status)) || grep -q "stakecalc-cli" "$work/err" "$work/out" 2>/dev/null ||
+      ((!windows || attempt == 3)); then
+      break
+    fi
+  done
+  expect "$name" "$status" "$out" "$err"
+}
 
 # A full disk: a message and status 3, whatever was being written.
 printf 'bet 100 2.5 4.0 6.0\n' >"$work/one-sheet"
@@ -90,35 +108,42 @@ full_cases=(
   "help" "--help"
   "version" "--version"
 )
+write_full() {
+  : >"$work/out"
+  "${direct[@]}" "$@" <"$work/one-sheet" >/dev/full 2>"$work/err"
+}
 for ((i = 0; i < ${#full_cases[@]}; i += 2)); do
   read -r -a args <<<"${full_cases[i + 1]}"
-  "${run[@]}" "${args[@]}" <"$work/one-sheet" >/dev/full 2>"$work/err"
-  got_status=$?
-  : >"$work/out"
-  expect "/dev/full, ${full_cases[i]}" 3 "" \
-    "stakecalc-cli: write error on standard output: No space left on device"
+  run_direct "/dev/full, ${full_cases[i]}" 3 "" \
+    "stakecalc-cli: write error on standard output: No space left on device" write_full "${args[@]}"
 done
 
-# A directory as the batch's input: a read error, not an empty batch.
-"${run[@]}" --batch <"$work" >"$work/out" 2>"$work/err"
-got_status=$?
-expect "a directory as input" 3 "" "stakecalc-cli: read error on standard input: Is a directory"
+# A directory as the batch's input: a read error, not an empty batch. (The
+# reason differs: Windows has no error for reading a directory.)
+read_directory() {
+  "${direct[@]}" --batch <"$work" >"$work/out" 2>"$work/err"
+}
+reason="Is a directory"
+((windows)) && reason="Invalid argument"
+run_direct "a directory as input" 3 "" "stakecalc-cli: read error on standard input: $reason" \
+  read_directory
 
-# A reader that stops early: nothing on standard error, killed by SIGPIPE, or
-# status 3 where SIGPIPE is ignored.
+# A reader that stops early: nothing on standard error, and status 3 where
+# SIGPIPE is ignored (or does not exist); killed by SIGPIPE otherwise.
 yes 'return 100 2.5 4.0 6.0' | head -n 50000 >"$work/many"
-"${run[@]}" --batch <"$work/many" 2>"$work/err" | head -c 100 >/dev/null
-statuses=("${PIPESTATUS[@]}")
-got_status=${statuses[0]}
-: >"$work/out"
-expect "a closed pipe" 141 "" ""
-(
+closed_pipe() {
+  : >"$work/out"
+  "${direct[@]}" --batch <"$work/many" 2>"$work/err" | head -c 100 >/dev/null
+  return "${PIPESTATUS[0]}"
+}
+closed_pipe_ignoring_sigpipe() (
   trap '' PIPE
-  "${run[@]}" --batch <"$work/many" 2>"$work/err" | head -c 100 >/dev/null
-  exit "${PIPESTATUS[0]}"
+  closed_pipe
 )
-got_status=$?
-expect "a closed pipe, SIGPIPE ignored" 3 "" ""
+if ((!windows)); then
+  run_direct "a closed pipe" 141 "" "" closed_pipe
+fi
+run_direct "a closed pipe, SIGPIPE ignored" 3 "" "" closed_pipe_ignoring_sigpipe
 
 # Taking turns over pipes: each line is answered before the next is written.
 # The answer must come while the batch still has its input open.
@@ -127,20 +152,27 @@ turns=(
   "bet 100 2.0 2.0" "fail"
   "bet 100 2.5x" "error: line 3: dividend '2.5x' of row 1 is not a decimal number"
 )
-coproc batch { exec "${run[@]}" --batch 2>&1; }
-batch_pid=$batch_PID
-for ((i = 0; i < ${#turns[@]}; i += 2)); do
-  printf '%s\n' "${turns[i]}" >&"${batch[1]}"
-  if ! IFS= read -r -t 20 answer <&"${batch[0]}"; then
-    fail "taking turns: no answer to '${turns[i]}' while the input stays open"
-    break
-  fi
-  answer=${answer%$'\r'}
-  [[ $answer == "${turns[i + 1]}" ]] || fail "taking turns: '$answer', expected '${turns[i + 1]}'"
+for attempt in 1 2 3; do
+  coproc batch { exec "${direct[@]}" --batch 2>&1; }
+  batch_pid=$batch_PID
+  answered=0
+  for ((i = 0; i < ${#turns[@]}; i += 2)); do
+    printf '%s\n' "${turns[i]}" >&"${batch[1]}"
+    if ! IFS= read -r -t 20 answer <&"${batch[0]}"; then
+      break
+    fi
+    answered=$((answered + 1))
+    answer=${answer%$'\r'}
+    [[ $answer == "${turns[i + 1]}" ]] || fail "taking turns: '$answer', expected '${turns[i + 1]}'"
+  done
+  exec {batch[1]}>&-
+  wait "$batch_pid"
+  got_status=$?
+  ((answered > 0 || !windows)) && break
 done
-exec {batch[1]}>&-
-wait "$batch_pid"
-got_status=$?
+if ((answered < ${#turns[@]} / 2)); then
+  fail "taking turns: no answer to line $((answered + 1)) while the input stays open"
+fi
 ((got_status == 2)) || fail "taking turns: status $got_status, expected 2"
 
 ((failures == 0)) && echo "cli process tests: OK"
