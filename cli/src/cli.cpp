@@ -411,9 +411,9 @@ int ReadFailed(std::ostream& err, int cause) {
     return STATUS_IO_FAILED;
 }
 
-// Flushes what was written since errno was last cleared; `status`, unless a
-// write of it failed. errno is cleared before each stream operation that is
-// checked, so that a cause left by other work is not taken for its own.
+// Flushes `out`: `status`, or STATUS_IO_FAILED when a write has failed. errno
+// is cleared before each run of writes that is checked, so that a cause left
+// by other work (a number's conversion, say) is not taken for the write's.
 int Flushed(std::ostream& out, std::ostream& err, int status, ReaderGoneCheck readerGone) {
     out.flush();
     return out ? status : WriteFailed(err, errno, readerGone);
