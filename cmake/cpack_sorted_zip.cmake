@@ -1,7 +1,12 @@
 # Run by cpack after it has packed: packs the ZIP again with its entries in
-# sorted order, since cpack takes them in the order the file system lists
-# them, which differs from one file system to another. The entries keep the
-# time cpack_source_date.cmake chose (SOURCE_DATE_EPOCH).
+# sorted order (cpack takes them in the order the file system lists them,
+# which differs from one file system to another) and with the time that
+# cpack_source_date.cmake chose.
+if(CPACK_STAKECALC_ZIP_TIME STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_STAKECALC_ZIP_TIME}")
+endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE "${CPACK_TOPLEVEL_DIRECTORY}"
     "${CPACK_TEMPORARY_DIRECTORY}/*")

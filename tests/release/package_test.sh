@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The portable ZIP of the Windows build, as cpack makes it: what it holds, and
-# that its programs are stripped, name no build folder and carry the manifest.
+# that its programs are stripped, carry no time stamp, name no build folder
+# and carry the manifest.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION OBJDUMP
 set -uo pipefail
 
@@ -39,6 +40,8 @@ for exe in stakecalc.exe stakecalc-cli.exe; do
   if "$objdump" -h "$unpacked/$exe" | grep -q '\.debug'; then
     fail "$exe keeps its debug data"
   fi
+  stamp=$(TZ=UTC "$objdump" -p "$unpacked/$exe" | grep '^Time/Date')
+  [[ $stamp == *"Jan  1 00:00:00 1970" ]] || fail "$exe has a time stamp: $stamp"
   for folder in "$build" "$source" "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do
     if grep -qF -- "$folder" "$unpacked/$exe"; then
       fail "$exe names the folder $folder"
