@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from version_header import write_version_header
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
@@ -29,7 +31,7 @@ SS_LEFT, SS_ICON, SS_NOPREFIX, SS_CENTERIMAGE = 0x0, 0x3, 0x80, 0x200
 BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_GROUPBOX, BS_AUTORADIOBUTTON = 0x0, 0x1, 0x7, 0x9
 BS_FLAT = 0x8000
 
-RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION = 3, 5, 6, 14, 16
+RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
 LANG_EN_US, LANG_EN_AUS = 0x0409, 0x0C09
 CLASS_ORDINALS = {0x80: "BUTTON", 0x81: "EDIT", 0x82: "STATIC"}
 
@@ -375,14 +377,15 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "stakecalc.res")
-        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "form", "include"),
+        write_version_header(tmp)
+        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "form", "include"), "-I", tmp,
                         args.rc, "-O", "res", "-o", out],
                        check=True)
         with open(out, "rb") as f:
             res = read_res(f.read())
     expect("resources", sorted(map(str, res)), sorted(map(str, [
         (RT_DIALOG, 100), (RT_DIALOG, 102), (RT_GROUP_ICON, 128), (RT_GROUP_ICON, 129),
-        (RT_STRING, 7), (RT_VERSION, 1), (RT_ICON, 1), (RT_ICON, 2), (RT_ICON, 3),
+        (RT_STRING, 7), (RT_VERSION, 1), (RT_MANIFEST, 1), (RT_ICON, 1), (RT_ICON, 2), (RT_ICON, 3),
         (RT_ICON, 4)])))
     for check in (check_dialogs, check_icons, check_string_table, check_version):
         try:

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The portable ZIP of the Windows build, as cpack makes it: what it holds, and
+# that its programs are stripped, carry no time stamp, name no build folder
+# and carry the manifest.
+#   package_test.sh BUILD_DIR SOURCE_DIR VERSION OBJDUMP
+set -uo pipefail
+
+build=$1 source=$2 version=$3 objdump=$4
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+name=stakecalc-$version-windows-x86_64
+(cd "$build" && cpack -B "$work/out" >"$work/cpack.log" 2>&1) || {
+  cat "$work/cpack.log" >&2
+  echo "FAILED: cpack" >&2
+  exit 1
+}
+zip=$work/out/$name.zip
+[[ -f $zip ]] || {
+  echo "FAILED: no $name.zip" >&2
+  exit 1
+}
+
+listing=$(cmake -E tar tf "$zip")  # in sorted order
+expected="$name/LICENSE.txt
+$name/stakecalc-cli.exe
+$name/stakecalc.exe
+$name/user-guide.txt"
+[[ $listing == "$expected" ]] || fail "the ZIP holds:"$'\n'"$listing"$'\n'"expected:"$'\n'"$expected"
+
+mkdir "$work/unpacked" && (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "unpacking"
+unpacked=$work/unpacked/$name
+for exe in stakecalc.exe stakecalc-cli.exe; do
+  [[ -f $unpacked/$exe ]] || continue
+  if "$objdump" -h "$unpacked/$exe" | grep -q '\.debug'; then
+    fail "$exe keeps its debug data"
+  fi
+  stamp=$(TZ=UTC "$objdump" -p "$unpacked/$exe" | grep '^Time/Date')
+  [[ $stamp == *"Jan  1 00:00:00 1970" ]] || fail "$exe has a time stamp: $stamp"
+  for folder in "$build" "$source" "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do
+    if grep -qF -- "$folder" "$unpacked/$exe"; then
+      fail "$exe names the folder $folder"
+    fi
+  done
+done
+if command -v python3 >/dev/null; then
+  python3 "$source/app/res/check_executable.py" "$unpacked/stakecalc.exe" --version "$version" >&2 ||
+    fail "the packed stakecalc.exe's resources"
+fi
+for text in LICENSE.txt user-guide.txt; do
+  if grep -q $'[^\r]$' "$unpacked/$text"; then
+    fail "$text has lines that do not end in CR LF"
+  fi
+done
+grep -q "^stakecalc $version" "$unpacked/user-guide.txt" || fail "the guide does not name $version"
+
+if ((failures == 0)); then
+  echo "package: OK, $(wc -c <"$zip") bytes"
+  cmake -E tar tvf "$zip"
+fi
+exit $((failures > 0))
