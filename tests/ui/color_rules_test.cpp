@@ -11,7 +11,6 @@ namespace {
 using stakecalc::ColorRule;
 using stakecalc::ColorValue;
 using stakecalc::FindColorRule;
-using stakecalc::PALETTE;
 using stakecalc::PaletteBrush;
 
 // Written from red, green and blue so that a byte-order slip shows.
@@ -36,7 +35,10 @@ struct IdRange {
     ExpectedRule rule;
 };
 
-// The rule table by control number; every id outside these ranges has no row.
+// The rule table as the window's description gives it, by control number and
+// written out here on purpose: the program derives its rules from the column
+// table, and this copy is what pins that table (and the palette) to the
+// description. Every id outside these ranges has no row.
 const IdRange RULES[] = {
     {1000, 1000, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 1
     {1003, 1006, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 2 to 5
@@ -54,14 +56,6 @@ std::optional<ExpectedRule> RuleFor(int id) {
 }
 
 bool AnsweredFromTable(unsigned kind) { return kind == 0 || kind == 1 || kind == 6; }
-
-TEST(ColorRules, PaletteHoldsTheFiveColours) {
-    EXPECT_EQ(PALETTE.maroon, MAROON);
-    EXPECT_EQ(PALETTE.silver, SILVER);
-    EXPECT_EQ(PALETTE.gray, GRAY);
-    EXPECT_EQ(PALETTE.white, WHITE);
-    EXPECT_EQ(PALETTE.black, BLACK);
-}
 
 // Covers the amount box, buttons, radios and the seven label statics (no row),
 // ids on either side of the table, and kinds 2 to 5 for ids that do have a row.
