@@ -12,8 +12,8 @@ fi
 # What the test and start commands need; scripts/bench.sh and scripts/fuzz.sh
 # name their own packages.
 packages=(
-  # native build and tests
-  cmake make g++ libgtest-dev libgmock-dev
+  # native build and tests; the format check
+  cmake make g++ libgtest-dev libgmock-dev clang-format-14
   # Windows cross build
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   # Windows programs under Wine on a virtual display; Liberation Sans is what

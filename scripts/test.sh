@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then configures, builds and tests
 # the native build, the native build under the sanitizers, and the Windows
-# build under Wine. Each preset is tried even when an earlier one failed, so
-# one run shows every failure; the exit status is non-zero if any stage failed.
+# build under Wine, each with warnings as errors, and checks the C++ files'
+# format. Each stage is tried even when an earlier one failed, so one run
+# shows every failure; the exit status is non-zero if any stage failed.
 #   STAKECALC_JOBS=N        parallel build and test jobs (default: cores, at most 4)
 #   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows")
 set -euo pipefail
@@ -52,6 +53,7 @@ summary() {
 trap summary EXIT
 
 stage deps scripts/install-deps.sh || exit 1
+stage format scripts/check-format.sh || true
 
 for preset in "${presets[@]}"; do
   run_tests=(ctest --preset "$preset" -j "$jobs" --no-tests=error --output-on-failure)
@@ -59,7 +61,7 @@ for preset in "${presets[@]}"; do
     # ctest starts the .exe files through Wine (the toolchain's emulator).
     run_tests=(scripts/with-wine.sh "${run_tests[@]}")
   fi
-  if stage "$preset configure" cmake --preset "$preset" &&
+  if stage "$preset configure" cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
     stage "$preset build" cmake --build --preset "$preset" -j "$jobs"; then
     stage "$preset test" "${run_tests[@]}" || true
   fi

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,26 @@ TEST(ColorRules, EveryIdAndKindOfRequest) {
             EXPECT_EQ(rule->text, expected->text);
             EXPECT_EQ(rule->brush, expected->brush);
         }
+    }
+}
+
+// The colour labels in their order of set-up, by control number: like the
+// rule table above, an independent copy of the description's label table.
+TEST(ColorRules, LabelsAreTheBarsThenThePanelsLeftToRight) {
+    const struct {
+        int id;
+        ColorValue background;
+        ColorValue text;
+    } expected[] = {
+        {1033, MAROON, WHITE}, {1034, MAROON, WHITE}, {1036, GRAY, WHITE}, {1037, SILVER, BLACK},
+        {1038, GRAY, WHITE},   {1039, SILVER, BLACK}, {1041, GRAY, WHITE},
+    };
+    ASSERT_EQ(stakecalc::LABEL_LOOKS.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(testing::Message() << "label " << i + 1);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].id, expected[i].id);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].background, expected[i].background);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].text, expected[i].text);
     }
 }
 

@@ -1,3 +1,5 @@
+#include "stakecalc/stake_form.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "memory_form_view.h"
-#include "stakecalc/stake_form.h"
 
 namespace stakecalc {
 namespace {
@@ -14,8 +15,8 @@ using Writes = std::vector<std::pair<BoxId, std::string>>;
 
 // The order in which the form writes the results, spelled out here rather
 // than taken from the form's own list.
-constexpr auto RESULT_ORDER = JoinBoxes(OUTLAY_BOXES, RETURN_BOXES, PROFIT_BOXES,
-                                        std::array<BoxId, 1>{IDC_TOTAL_OUTLAY});
+constexpr auto RESULT_ORDER =
+    JoinBoxes(OUTLAY_BOXES, RETURN_BOXES, PROFIT_BOXES, std::array<BoxId, 1>{IDC_TOTAL_OUTLAY});
 
 class StakeFormTest : public ::testing::Test {
 protected:

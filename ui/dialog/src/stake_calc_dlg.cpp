@@ -19,17 +19,14 @@ const CStakeCalcDlg::WrappedColumn CStakeCalcDlg::WRAPPED_COLUMNS[] = {
      {&CStakeCalcDlg::m_editDiv1, &CStakeCalcDlg::m_editDiv2, &CStakeCalcDlg::m_editDiv3,
       &CStakeCalcDlg::m_editDiv4, &CStakeCalcDlg::m_editDiv5}},
     {&stakecalc::RETURN_COLUMN,
-     {&CStakeCalcDlg::m_editReturn1, &CStakeCalcDlg::m_editReturn2,
-      &CStakeCalcDlg::m_editReturn3, &CStakeCalcDlg::m_editReturn4,
-      &CStakeCalcDlg::m_editReturn5}},
+     {&CStakeCalcDlg::m_editReturn1, &CStakeCalcDlg::m_editReturn2, &CStakeCalcDlg::m_editReturn3,
+      &CStakeCalcDlg::m_editReturn4, &CStakeCalcDlg::m_editReturn5}},
     {&stakecalc::PROFIT_COLUMN,
-     {&CStakeCalcDlg::m_editProfit1, &CStakeCalcDlg::m_editProfit2,
-      &CStakeCalcDlg::m_editProfit3, &CStakeCalcDlg::m_editProfit4,
-      &CStakeCalcDlg::m_editProfit5}},
+     {&CStakeCalcDlg::m_editProfit1, &CStakeCalcDlg::m_editProfit2, &CStakeCalcDlg::m_editProfit3,
+      &CStakeCalcDlg::m_editProfit4, &CStakeCalcDlg::m_editProfit5}},
     {&stakecalc::OUTLAY_COLUMN,
-     {&CStakeCalcDlg::m_editOutlay1, &CStakeCalcDlg::m_editOutlay2,
-      &CStakeCalcDlg::m_editOutlay3, &CStakeCalcDlg::m_editOutlay4,
-      &CStakeCalcDlg::m_editOutlay5}},
+     {&CStakeCalcDlg::m_editOutlay1, &CStakeCalcDlg::m_editOutlay2, &CStakeCalcDlg::m_editOutlay3,
+      &CStakeCalcDlg::m_editOutlay4, &CStakeCalcDlg::m_editOutlay5}},
 };
 
 BEGIN_MESSAGE_MAP(CStakeCalcDlg, CDialog)
@@ -51,8 +48,7 @@ END_MESSAGE_MAP()
 
 CStakeCalcDlg::CStakeCalcDlg(CWnd* pParent, AboutBoxRunner runAboutBox)
     : CDialog(IDD_STAKECALC_DIALOG, pParent), m_form(*this), m_runAboutBox(runAboutBox) {
-    const HINSTANCE module =
-        AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
+    const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
     m_hIcon = LoadIconA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
@@ -97,7 +93,7 @@ void CStakeCalcDlg::SetUpColors() {
     m_grayBrush.Attach(CreateSolidBrush(m_gray));
 
     // In the order of the label looks.
-    CColorLabel* const labels[] = {&m_totalLabel,  &m_headerLabel,  &m_tabPanel,   &m_divPanel,
+    CColorLabel* const labels[] = {&m_totalLabel,  &m_headerLabel, &m_tabPanel,   &m_divPanel,
                                    &m_outlayPanel, &m_returnPanel, &m_profitPanel};
     static_assert(sizeof labels / sizeof labels[0] == stakecalc::LABEL_LOOKS.size());
     for (std::size_t i = 0; i < stakecalc::LABEL_LOOKS.size(); ++i) {

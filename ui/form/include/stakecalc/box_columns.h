@@ -64,8 +64,8 @@ constexpr std::array<BoxId, (Sizes + ...)> JoinBoxes(const std::array<BoxId, Siz
 }
 
 // The sixteen result boxes, in the order the form writes them.
-inline constexpr auto RESULT_BOXES = JoinBoxes(OUTLAY_BOXES, RETURN_BOXES, PROFIT_BOXES,
-                                               std::array<BoxId, 1>{IDC_TOTAL_OUTLAY});
+inline constexpr auto RESULT_BOXES =
+    JoinBoxes(OUTLAY_BOXES, RETURN_BOXES, PROFIT_BOXES, std::array<BoxId, 1>{IDC_TOTAL_OUTLAY});
 
 // All 27 edit boxes, in the order they are given the figure font.
 inline constexpr auto EDIT_BOXES =

@@ -37,7 +37,7 @@ public:
     void OnTextChanged(BoxId box);    // captures the number from a dividend or amount box
     void SelectMode(StakeMode mode);  // counts from the next Calculate
     void Calculate();
-    void Reset();                     // keeps the mode
+    void Reset();  // keeps the mode
     RunnerSheet Sheet() const noexcept;
 
 private:
