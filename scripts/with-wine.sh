@@ -52,6 +52,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 mkdir -p "$(dirname "$WINEPREFIX")"
+# Held by this script alone: every program started below is given it closed
+# ({lock}>&-), so that nothing left running holds it.
 exec {lock}>"$WINEPREFIX.lock"
 if ! flock -n "$lock"; then
   log "waiting for the other command using $WINEPREFIX"
@@ -64,11 +66,12 @@ else
   # Xvfb picks a free display itself and says which (-displayfd).
   x_dir=$(mktemp -d "${TMPDIR:-/tmp}/stakecalc-x.XXXXXX")
   cookie=$(mcookie)
+  : >"$x_dir/auth"
   # Xvfb takes every cookie of the file whatever its display; the client's
   # entry for the display it picks follows.
   xauth -q -f "$x_dir/auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$x_dir/auth" \
-    3>"$x_dir/display" >"$x_dir/xvfb.log" 2>&1 </dev/null &
+    3>"$x_dir/display" >"$x_dir/xvfb.log" 2>&1 </dev/null {lock}>&- &
   xvfb=$!
   for _ in $(seq 100); do
     [[ $(<"$x_dir/display") == *[0-9]* ]] || ! kill -0 "$xvfb" 2>/dev/null && break
@@ -100,7 +103,7 @@ if [[ $(cat "$WINEPREFIX/.stakecalc-prefix" 2>/dev/null) != "$recipe" ]]; then
       # The dialogs' look rests on these faces resolving, not being substituted.
       wine "$tools/wine-font-probe.exe" "MS Sans Serif" Arial &&
       timeout 120 wineserver -w
-  } >"$WINEPREFIX.setup.log" 2>&1 </dev/null; then
+  } >"$WINEPREFIX.setup.log" 2>&1 </dev/null {lock}>&-; then
     log "setting up the prefix failed; its log:"
     cat "$WINEPREFIX.setup.log" >&2
     exit 1
@@ -112,7 +115,7 @@ fi
 # Status 2: one of this prefix is running already (left by a run that was
 # killed); it is ours as well, and ended with ours.
 server=1
-wineserver -p </dev/null >/dev/null 2>&1 || (($? == 2))
+wineserver -p </dev/null >/dev/null 2>&1 {lock}>&- || (($? == 2))
 
 # With no window manager on the private display, hiding a window that Wine
 # leaves to the window manager waits two seconds for a state change that
@@ -120,9 +123,9 @@ wineserver -p </dev/null >/dev/null 2>&1 || (($? == 2))
 # its window manager does that job.
 key='HKCU\Software\Wine\X11 Driver'
 if [[ -n $xvfb ]]; then
-  wine reg add "$key" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+  wine reg add "$key" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 {lock}>&-
 else
-  wine reg delete "$key" /v Managed /f </dev/null >/dev/null 2>&1 || true
+  wine reg delete "$key" /v Managed /f </dev/null >/dev/null 2>&1 {lock}>&- || true
 fi
 
 # The first Wine programs start the prefix's services and explorer's desktop,
@@ -130,13 +133,13 @@ fi
 # with nothing attached, ctest does not wait on them. The holder keeps the
 # desktop from ending and restarting between tests; rundll32 returns once
 # the services are up.
-wine "$tools/wine-desktop-holder.exe" </dev/null >/dev/null 2>&1 &
+wine "$tools/wine-desktop-holder.exe" </dev/null >/dev/null 2>&1 {lock}>&- &
 holder=$!
-if ! timeout 60 wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1; then
+if ! timeout 60 wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 {lock}>&-; then
   log "Wine's services did not start"
   exit 1
 fi
 
 status=0
-"$@" || status=$?
+"$@" {lock}>&- || status=$?
 exit "$status"
