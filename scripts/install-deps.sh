@@ -13,8 +13,8 @@ fi
 # name their own packages.
 packages=(
   # native build and tests; man reads the installed man page, python3 the
-  # compiled resources and the built program's
-  cmake make g++ libgtest-dev libgmock-dev man-db python3
+  # compiled resources and the built program's; the format check
+  cmake make g++ libgtest-dev libgmock-dev man-db python3 clang-format-14
   # Windows cross build
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   # Windows programs under Wine on a virtual display; Liberation Sans is what

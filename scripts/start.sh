@@ -28,7 +28,7 @@ mkdir -p "$logs"
 
 start_window() {
   echo "start: building the calculator window ($window_exe)"
-  cmake --build --preset windows -j "$jobs" --target stakecalc
+  cmake --build --preset windows -j "$jobs" --target stakecalc wine-desktop-holder wine-font-probe
   if [[ -z ${DISPLAY:-} ]]; then
     cat >&2 <<EOF
 start: no display to open the window on. Built: $root/$window_exe

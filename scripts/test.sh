@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, then configures, builds and tests
 # the native build, the native build under the sanitizers, the Windows build
 # under Wine, and the web page (WebAssembly under Node and in headless
-# Chromium). Each preset is tried even when an earlier one failed, so one run
+# Chromium), each with warnings as errors, and checks the C++ files' format.
+# Each stage is tried even when an earlier one failed, so one run
 # shows every failure; the exit status is non-zero if any stage failed.
 #   STAKECALC_JOBS=N        parallel build and test jobs (default: cores, at most 4)
 #   STAKECALC_PRESETS="..." the presets to run (default: "host host-asan windows web")
@@ -53,6 +54,7 @@ summary() {
 trap summary EXIT
 
 stage deps scripts/install-deps.sh || exit 1
+stage format scripts/check-format.sh || true
 
 for preset in "${presets[@]}"; do
   run_tests=(ctest --preset "$preset" -j "$jobs" --no-tests=error --output-on-failure)
@@ -64,7 +66,7 @@ for preset in "${presets[@]}"; do
     # The browser tests' npm packages, exactly as the lock file pins them.
     stage "web npm packages" npm ci --prefix tests/web --no-audit --no-fund || continue
   fi
-  if stage "$preset configure" cmake --preset "$preset" &&
+  if stage "$preset configure" cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
     stage "$preset build" cmake --build --preset "$preset" -j "$jobs"; then
     stage "$preset test" "${run_tests[@]}" || true
   fi

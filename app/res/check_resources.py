@@ -11,6 +11,7 @@ produces the committed .ico files. Exits 1 with one line per difference.
 
 import argparse
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -42,53 +43,56 @@ FIGURE = ES_NUMBER | ES_READONLY | ES_AUTOHSCROLL | ES_RIGHT
 FRAME = BS_GROUPBOX | BS_FLAT
 T = WS_EX_TRANSPARENT
 
-# The calculator window's controls in template order:
-# id, class, text, styles beyond WS_CHILD | WS_VISIBLE, extended styles, x, y, w, h.
+# The calculator window's controls in template order, as the window's
+# description gives them: id name, id, class, text, styles beyond WS_CHILD |
+# WS_VISIBLE, extended styles, x, y, w, h. Written out here on purpose, numbers
+# included: it is the independent copy that pins the template and the id
+# header (read below) to the description.
 CALCULATOR_CONTROLS = [
-    (1036, "STATIC", "", SS_LEFT, 0, 7, 23, 23, 76),
-    (-1, "BUTTON", "", FRAME, T, 7, 19, 23, 81),
-    (1037, "STATIC", "", SS_LEFT, 0, 30, 23, 50, 76),
-    (1017, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_RIGHT, 0, 11, 25, 16, 14),
-    (1018, "EDIT", "", DIV_BOX, 0, 33, 25, 43, 14),
-    (1023, "EDIT", "", TAB_BOX, 0, 11, 39, 16, 14),
-    (1019, "EDIT", "", DIV_BOX, 0, 33, 39, 43, 14),
-    (1024, "EDIT", "", TAB_BOX, 0, 11, 53, 16, 14),
-    (1020, "EDIT", "", DIV_BOX, 0, 33, 53, 43, 14),
-    (1025, "EDIT", "", TAB_BOX, 0, 11, 67, 16, 14),
-    (1021, "EDIT", "", DIV_BOX, 0, 33, 67, 43, 14),
-    (1026, "EDIT", "", TAB_BOX, 0, 11, 81, 16, 14),
-    (1022, "EDIT", "", DIV_BOX, 0, 33, 81, 43, 14),
-    (1027, "BUTTON", "Bet", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 17, 126, 27, 10),
-    (1028, "BUTTON", "Return", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 50, 126, 37, 10),
-    (1029, "BUTTON", "Profit", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 93, 126, 32, 10),
-    (1030, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 51, 138, 40, 12),
-    (1001, "BUTTON", "&Calculate", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 171, 113, 50, 14),
-    (1002, "BUTTON", "&Reset", WS_TABSTOP | BS_PUSHBUTTON, 0, 171, 128, 50, 14),
-    (2, "BUTTON", "Close", WS_TABSTOP | BS_PUSHBUTTON, 0, 171, 143, 50, 14),
-    (1000, "EDIT", "", FIGURE, T, 80, 27, 41, 12),
-    (1003, "EDIT", "", FIGURE, T, 80, 41, 41, 12),
-    (1004, "EDIT", "", FIGURE, T, 80, 55, 41, 12),
-    (1005, "EDIT", "", FIGURE, T, 80, 69, 41, 12),
-    (1006, "EDIT", "", FIGURE, T, 80, 83, 41, 12),
-    (1007, "EDIT", "", FIGURE, T, 123, 27, 47, 12),
-    (1008, "EDIT", "", FIGURE, T, 123, 41, 47, 12),
-    (1009, "EDIT", "", FIGURE, T, 123, 55, 47, 12),
-    (1010, "EDIT", "", FIGURE, T, 123, 69, 47, 12),
-    (1011, "EDIT", "", FIGURE, T, 123, 83, 47, 12),
-    (1012, "EDIT", "", FIGURE, T, 173, 27, 48, 12),
-    (1013, "EDIT", "", FIGURE, T, 173, 41, 48, 12),
-    (1014, "EDIT", "", FIGURE, T, 173, 55, 48, 12),
-    (1015, "EDIT", "", FIGURE, T, 173, 69, 48, 12),
-    (1016, "EDIT", "", FIGURE, T, 173, 83, 48, 12),
-    (-1, "STATIC", "Amount $", WS_GROUP | SS_LEFT, 0, 17, 140, 31, 8),
-    (-1, "BUTTON", "Options", BS_GROUPBOX, 0, 7, 116, 122, 41),
-    (1031, "EDIT", "", ES_NUMBER | ES_READONLY | ES_RIGHT, T, 71, 101, 48, 12),
-    (1033, "STATIC", " Total Outlay", WS_GROUP | SS_LEFT | SS_CENTERIMAGE, 0, 7, 99, 114, 15),
-    (1034, "STATIC", HEADER, WS_GROUP | SS_LEFT | SS_CENTERIMAGE, 0, 7, 10, 214, 13),
-    (1038, "STATIC", "", SS_LEFT, 0, 80, 23, 42, 76),
-    (1039, "STATIC", "", SS_LEFT, 0, 121, 23, 52, 76),
-    (1041, "STATIC", "", SS_LEFT, 0, 173, 23, 48, 76),
-    (-1, "BUTTON", "", FRAME, T, 30, 19, 49, 81),
+    ("IDC_PANEL_TAB", 1036, "STATIC", "", SS_LEFT, 0, 7, 23, 23, 76),
+    (None, -1, "BUTTON", "", FRAME, T, 7, 19, 23, 81),
+    ("IDC_PANEL_DIV", 1037, "STATIC", "", SS_LEFT, 0, 30, 23, 50, 76),
+    ("IDC_TAB1", 1017, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_RIGHT, 0, 11, 25, 16, 14),
+    ("IDC_DIV1", 1018, "EDIT", "", DIV_BOX, 0, 33, 25, 43, 14),
+    ("IDC_TAB2", 1023, "EDIT", "", TAB_BOX, 0, 11, 39, 16, 14),
+    ("IDC_DIV2", 1019, "EDIT", "", DIV_BOX, 0, 33, 39, 43, 14),
+    ("IDC_TAB3", 1024, "EDIT", "", TAB_BOX, 0, 11, 53, 16, 14),
+    ("IDC_DIV3", 1020, "EDIT", "", DIV_BOX, 0, 33, 53, 43, 14),
+    ("IDC_TAB4", 1025, "EDIT", "", TAB_BOX, 0, 11, 67, 16, 14),
+    ("IDC_DIV4", 1021, "EDIT", "", DIV_BOX, 0, 33, 67, 43, 14),
+    ("IDC_TAB5", 1026, "EDIT", "", TAB_BOX, 0, 11, 81, 16, 14),
+    ("IDC_DIV5", 1022, "EDIT", "", DIV_BOX, 0, 33, 81, 43, 14),
+    ("IDC_MODE_BET", 1027, "BUTTON", "Bet", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 17, 126, 27, 10),
+    ("IDC_MODE_RETURN", 1028, "BUTTON", "Return", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 50, 126, 37, 10),
+    ("IDC_MODE_PROFIT", 1029, "BUTTON", "Profit", WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 93, 126, 32, 10),
+    ("IDC_AMOUNT", 1030, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 51, 138, 40, 12),
+    ("IDC_CALCULATE", 1001, "BUTTON", "&Calculate", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 171, 113, 50, 14),
+    ("IDC_RESET", 1002, "BUTTON", "&Reset", WS_TABSTOP | BS_PUSHBUTTON, 0, 171, 128, 50, 14),
+    ("IDCANCEL", 2, "BUTTON", "Close", WS_TABSTOP | BS_PUSHBUTTON, 0, 171, 143, 50, 14),
+    ("IDC_OUTLAY1", 1000, "EDIT", "", FIGURE, T, 80, 27, 41, 12),
+    ("IDC_OUTLAY2", 1003, "EDIT", "", FIGURE, T, 80, 41, 41, 12),
+    ("IDC_OUTLAY3", 1004, "EDIT", "", FIGURE, T, 80, 55, 41, 12),
+    ("IDC_OUTLAY4", 1005, "EDIT", "", FIGURE, T, 80, 69, 41, 12),
+    ("IDC_OUTLAY5", 1006, "EDIT", "", FIGURE, T, 80, 83, 41, 12),
+    ("IDC_RETURN1", 1007, "EDIT", "", FIGURE, T, 123, 27, 47, 12),
+    ("IDC_RETURN2", 1008, "EDIT", "", FIGURE, T, 123, 41, 47, 12),
+    ("IDC_RETURN3", 1009, "EDIT", "", FIGURE, T, 123, 55, 47, 12),
+    ("IDC_RETURN4", 1010, "EDIT", "", FIGURE, T, 123, 69, 47, 12),
+    ("IDC_RETURN5", 1011, "EDIT", "", FIGURE, T, 123, 83, 47, 12),
+    ("IDC_PROFIT1", 1012, "EDIT", "", FIGURE, T, 173, 27, 48, 12),
+    ("IDC_PROFIT2", 1013, "EDIT", "", FIGURE, T, 173, 41, 48, 12),
+    ("IDC_PROFIT3", 1014, "EDIT", "", FIGURE, T, 173, 55, 48, 12),
+    ("IDC_PROFIT4", 1015, "EDIT", "", FIGURE, T, 173, 69, 48, 12),
+    ("IDC_PROFIT5", 1016, "EDIT", "", FIGURE, T, 173, 83, 48, 12),
+    (None, -1, "STATIC", "Amount $", WS_GROUP | SS_LEFT, 0, 17, 140, 31, 8),
+    (None, -1, "BUTTON", "Options", BS_GROUPBOX, 0, 7, 116, 122, 41),
+    ("IDC_TOTAL_OUTLAY", 1031, "EDIT", "", ES_NUMBER | ES_READONLY | ES_RIGHT, T, 71, 101, 48, 12),
+    ("IDC_TOTAL_LABEL", 1033, "STATIC", " Total Outlay", WS_GROUP | SS_LEFT | SS_CENTERIMAGE, 0, 7, 99, 114, 15),
+    ("IDC_HEADER", 1034, "STATIC", HEADER, WS_GROUP | SS_LEFT | SS_CENTERIMAGE, 0, 7, 10, 214, 13),
+    ("IDC_PANEL_OUTLAY", 1038, "STATIC", "", SS_LEFT, 0, 80, 23, 42, 76),
+    ("IDC_PANEL_RETURN", 1039, "STATIC", "", SS_LEFT, 0, 121, 23, 52, 76),
+    ("IDC_PANEL_PROFIT", 1041, "STATIC", "", SS_LEFT, 0, 173, 23, 48, 76),
+    (None, -1, "BUTTON", "", FRAME, T, 30, 19, 49, 81),
 ]
 
 # The credit's wording is ours; only its shape (two lines) is fixed.
@@ -230,6 +234,17 @@ def check_controls(dialog, got, wanted):
         expect(f"{where} position and size", list(g[5:]), rect)
 
 
+def check_id_header():
+    """The id header's control ids against the names and numbers of the table."""
+    path = os.path.join(ROOT, "ui", "form", "include", "stakecalc", "control_ids.h")
+    with open(path) as f:
+        header = {name: int(value) for name, value in
+                  re.findall(r"^#define (IDC_\w+) (\d+)$", f.read(), re.M)}
+    table = {c[0]: c[1] for c in CALCULATOR_CONTROLS if c[0] and c[0].startswith("IDC_")}
+    for name in sorted(set(header) | set(table)):
+        expect(f"id header's {name}", header.get(name), table.get(name))
+
+
 def check_dialogs(res):
     language, body = res[(RT_DIALOG, 102)]
     expect("calculator dialog language", hex(language), hex(LANG_EN_US))
@@ -242,7 +257,7 @@ def check_dialogs(res):
     expect("calculator dialog menu and class", (d["menu"], d["wclass"]), ("", ""))
     expect("calculator dialog title", d["title"], "QRV Corvane")
     expect("calculator dialog font", d["font"], (8, "MS Sans Serif", 400, 0, 0))
-    check_controls("calculator dialog", d["controls"], CALCULATOR_CONTROLS)
+    check_controls("calculator dialog", d["controls"], [c[1:] for c in CALCULATOR_CONTROLS])
     header = next(c[2] for c in d["controls"] if c[0] == 1034)
     expect("header length", len(header), 81)
 
@@ -392,6 +407,7 @@ def main():
             check(res)
         except (KeyError, struct.error, StopIteration) as e:
             problems.append(f"{check.__name__}: missing or malformed resource ({e!r})")
+    check_id_header()
     check_icon_files()
     for p in problems:
         print(p)

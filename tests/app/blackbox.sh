@@ -53,11 +53,27 @@ mode=profit
 # outlay 1-5, return 1-5, profit 1-5, total outlay.
 fallback_figures="\$321 \$228 \$146 \$85 \$0 \$1027 \$1026 \$1022 \$1020 \$0 \$247 \$246 \$242 \$240 \$0 \$780"
 
-IDC_TAB1=1017
-DIV_BOXES=(1018 1019 1020 1021 1022)
-IDC_AMOUNT=1030
-MODE_BOXES=(1027 1028 1029)
-RESULT_BOXES=(1000 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012 1013 1014 1015 1016 1031)
+# Control ids by name, from the header that the program is built with.
+id_header=$(dirname "${BASH_SOURCE[0]}")/../../ui/form/include/stakecalc/control_ids.h
+ids_of() {
+  local name id ids=()
+  for name in "$@"; do
+    id=$(awk -v name="$name" '$1 == "#define" && $2 == name { print $3 }' "$id_header")
+    [[ -n $id ]] || fail "no $name in $id_header"
+    ids+=("$id")
+  done
+  echo "${ids[*]}"
+}
+# A failing lookup ends the script: each assignment stands alone under set -e.
+ids=$(ids_of IDC_TAB1 IDC_AMOUNT)
+read -r IDC_TAB1 IDC_AMOUNT <<<"$ids"
+ids=$(ids_of IDC_DIV{1..5})
+read -r -a DIV_BOXES <<<"$ids"
+ids=$(ids_of IDC_MODE_BET IDC_MODE_RETURN IDC_MODE_PROFIT)
+read -r -a MODE_BOXES <<<"$ids"
+# In the order the form writes them.
+ids=$(ids_of IDC_OUTLAY{1..5} IDC_RETURN{1..5} IDC_PROFIT{1..5} IDC_TOTAL_OUTLAY)
+read -r -a RESULT_BOXES <<<"$ids"
 
 pid=
 # Stops the program if it is still running; nothing else is touched.
@@ -137,7 +153,7 @@ while ((${#typed_dividends[@]} < 5)); do typed_dividends+=(0.0); done
 wait_for_texts "${typed_dividends[*]} $amount" "${DIV_BOXES[@]}" "$IDC_AMOUNT" ||
   fail "the typed sheet did not arrive in the boxes"
 checks=$(run_probe --checked "$TITLE" "${MODE_BOXES[@]}" | paste -sd ' ' -)
-[[ $checks == "1027=0 1028=0 1029=1" ]] || fail "Profit is not the one marked mode: $checks"
+[[ $checks == "${MODE_BOXES[0]}=0 ${MODE_BOXES[1]}=0 ${MODE_BOXES[2]}=1" ]] || fail "Profit is not the one marked mode: $checks"
 
 # Enter in the amount box presses Calculate, the default button.
 key Return

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "calculator_session.h"
-#include "stakecalc/control_ids.h"
+#include "stakecalc/color_rules.h"
 
 namespace apptest {
 namespace {
 
+// The pixel test's own colours: what the screen is expected to show.
 constexpr COLORREF MAROON = RGB(128, 0, 0);
 constexpr COLORREF SILVER = RGB(192, 192, 192);
 constexpr COLORREF GRAY = RGB(128, 128, 128);
@@ -28,34 +28,36 @@ struct Answer {
     COLORREF brush;                // colour of the solid brush returned
 };
 
-// The edit boxes' rules: for requests of kind message box, edit and static.
-const std::map<int, Answer>& BoxRules() {
-    static const std::map<int, Answer> rules = [] {
-        std::map<int, Answer> table;
-        for (int id : {IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3, IDC_OUTLAY4, IDC_OUTLAY5,
-                       IDC_PROFIT1, IDC_PROFIT2, IDC_PROFIT3, IDC_PROFIT4, IDC_PROFIT5}) {
-            table[id] = {GRAY, WHITE, GRAY};
-        }
-        for (int id : {IDC_RETURN1, IDC_RETURN2, IDC_RETURN3, IDC_RETURN4, IDC_RETURN5}) {
-            table[id] = {SILVER, std::nullopt, SILVER};
-        }
-        for (int id : {IDC_TAB1, IDC_TAB2, IDC_TAB3, IDC_TAB4, IDC_TAB5, IDC_DIV1, IDC_DIV2,
-                       IDC_DIV3, IDC_DIV4, IDC_DIV5}) {
-            table[id] = {WHITE, BLACK, WHITE};
-        }
-        table[IDC_TOTAL_OUTLAY] = {MAROON, WHITE, MAROON};
-        return table;
-    }();
-    return rules;
+COLORREF ColorOf(stakecalc::PaletteBrush brush) {
+    switch (brush) {
+        case stakecalc::PaletteBrush::Maroon:
+            return stakecalc::PALETTE.maroon;
+        case stakecalc::PaletteBrush::Silver:
+            return stakecalc::PALETTE.silver;
+        case stakecalc::PaletteBrush::Gray:
+            return stakecalc::PALETTE.gray;
+        case stakecalc::PaletteBrush::White:
+            return stakecalc::PALETTE.white;
+    }
+    return 0;
+}
+
+// The answers come from the tables the window is built from (the ui tests
+// pin those to the window's description); this test checks that the window
+// gives them to every request of every control.
+std::optional<Answer> RuleAnswer(int id, UINT kind) {
+    const stakecalc::ColorRule* rule = stakecalc::FindColorRule(id, kind);
+    if (rule == nullptr) return std::nullopt;
+    return Answer{rule->background, rule->text, ColorOf(rule->brush)};
 }
 
 // The colour labels answer every kind of request themselves.
-const std::map<int, Answer> LABELS = {
-    {IDC_TOTAL_LABEL, {MAROON, WHITE, MAROON}}, {IDC_HEADER, {MAROON, WHITE, MAROON}},
-    {IDC_PANEL_TAB, {GRAY, WHITE, GRAY}},       {IDC_PANEL_DIV, {SILVER, BLACK, SILVER}},
-    {IDC_PANEL_OUTLAY, {GRAY, WHITE, GRAY}},    {IDC_PANEL_RETURN, {SILVER, BLACK, SILVER}},
-    {IDC_PANEL_PROFIT, {GRAY, WHITE, GRAY}},
-};
+std::optional<Answer> LabelAnswer(int id) {
+    for (const stakecalc::LabelLook& look : stakecalc::LABEL_LOOKS) {
+        if (look.id == id) return Answer{look.background, look.text, look.background};
+    }
+    return std::nullopt;
+}
 
 constexpr COLORREF TEXT_BEFORE = RGB(1, 2, 3);
 constexpr COLORREF BACKGROUND_BEFORE = RGB(4, 5, 6);
@@ -118,15 +120,13 @@ TEST(CalculatorColors, EveryRequestOfEveryControlGetsTheRuleTheLabelOrTheDefault
             const int id = GetDlgCtrlID(child);
             for (UINT message = WM_CTLCOLORMSGBOX; message <= WM_CTLCOLORSTATIC; ++message) {
                 const UINT kind = message - WM_CTLCOLORMSGBOX;
-                const bool ruleKind =
-                    kind == CTLCOLOR_MSGBOX || kind == CTLCOLOR_EDIT || kind == CTLCOLOR_STATIC;
-                const auto rule = BoxRules().find(id);
-                const auto label = LABELS.find(id);
+                const std::optional<Answer> rule = RuleAnswer(id, kind);
+                const std::optional<Answer> label = LabelAnswer(id);
                 std::string expected;
-                if (ruleKind && rule != BoxRules().end()) {
-                    expected = Describe(rule->second);
-                } else if (label != LABELS.end()) {
-                    expected = Describe(label->second);
+                if (rule) {
+                    expected = Describe(*rule);
+                } else if (label) {
+                    expected = Describe(*label);
                 } else {
                     // No rule and no label: the platform's own default colours.
                     const HBRUSH brush = Request(calculator, message, dc, child, true);
@@ -153,7 +153,7 @@ LOGFONTA FontOf(HWND window) {
 TEST(CalculatorFonts, EveryEditBoxShowsBoldItalicArialAndTheRestTheWindowFont) {
     RunCalculator([](HWND calculator) {
         const LRESULT figureFont = SendDlgItemMessageA(calculator, IDC_OUTLAY1, WM_GETFONT, 0, 0);
-        for (int id : AllEditBoxes()) {
+        for (int id : EDIT_BOXES) {
             const LOGFONTA font = FontOf(GetDlgItem(calculator, id));
             EXPECT_EQ(font.lfWeight, FW_BOLD) << IdName(id);
             EXPECT_EQ(font.lfItalic, 1) << IdName(id);
@@ -263,7 +263,7 @@ TEST(CalculatorColors, PaintedWindowShowsMaroonBarsGrayAndSilverPanelsAndWhiteIn
         std::vector<RECT> divBoxes;
         for (int row = 0; row < 5; ++row) {
             tabBoxes.push_back(ClientRectOf(calculator, TAB_BOXES[row]));
-            divBoxes.push_back(ClientRectOf(calculator, DIV_BOXES[row]));
+            divBoxes.push_back(ClientRectOf(calculator, DIVIDEND_BOXES[row]));
         }
         struct Region {
             const char* name;

@@ -32,7 +32,8 @@ TEST_P(CalculatorCalculate, WritesTheSixteenMoneyTextsOfTheMarkedMode) {
         // The inputs and the TAB numbers are not written.
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(ItemText(calculator, TAB_BOXES[row]), std::to_string(row + 1));
-            EXPECT_EQ(ItemText(calculator, DIV_BOXES[row]), row < 3 ? SHEET_DIVIDENDS[row] : "0.0");
+            EXPECT_EQ(ItemText(calculator, DIVIDEND_BOXES[row]),
+                      row < 3 ? SHEET_DIVIDENDS[row] : "0.0");
         }
         EXPECT_EQ(ItemText(calculator, IDC_AMOUNT), "100");
     });
@@ -56,7 +57,7 @@ TEST(CalculatorCalculate, UnmarkedStartModeIsBet) {
 
 std::vector<std::string> AllTexts(HWND calculator) {
     std::vector<std::string> texts;
-    for (int id : AllEditBoxes()) texts.push_back(IdName(id) + "=" + ItemText(calculator, id));
+    for (int id : EDIT_BOXES) texts.push_back(IdName(id) + "=" + ItemText(calculator, id));
     return texts;
 }
 
@@ -87,9 +88,9 @@ TEST(CalculatorFailure, ShowsTheMessageBoxAndLeavesEveryBoxAsItWas) {
     const MessageBoxSeen& box = boxes.front();
     EXPECT_EQ(box.caption, "app_tests") << "the executable's name without its extension";
     EXPECT_EQ(box.text, "Could not obtain a profit with the amount you gave.\nPlease Try Again!");
-    EXPECT_TRUE(box.exclamationIcon) << "the icon is LoadIcon(NULL, IDI_EXCLAMATION)";
-    ASSERT_EQ(box.buttons.size(), 1u) << "visible push buttons";
-    EXPECT_EQ(box.buttons.front(), IDOK);
+    EXPECT_EQ(box.icon, LoadIconA(nullptr, IDI_EXCLAMATION));
+    ASSERT_EQ(box.visibleButtons.size(), 1u) << "visible push buttons";
+    EXPECT_EQ(box.visibleButtons.front(), IDOK);
     EXPECT_EQ(box.owner, window) << "the box is owned by the window";
     EXPECT_FALSE(box.ownerEnabled) << "the window is disabled while the box is open";
 }
@@ -124,7 +125,7 @@ TEST(CalculatorReset, RestoresTheStartTextsAndKeepsTheMarkedMode) {
         Click(calculator, IDC_RESET);
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(ItemText(calculator, TAB_BOXES[row]), std::to_string(row + 1));
-            EXPECT_EQ(ItemText(calculator, DIV_BOXES[row]), "0.0");
+            EXPECT_EQ(ItemText(calculator, DIVIDEND_BOXES[row]), "0.0");
         }
         EXPECT_EQ(ItemText(calculator, IDC_AMOUNT), "100");
         EXPECT_EQ(JoinTexts(ResultTexts(calculator)), START_FIGURES);

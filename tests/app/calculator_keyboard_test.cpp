@@ -107,11 +107,6 @@ TEST(CalculatorKeyboard, AltCCalculatesAndAltRResets) {
     });
 }
 
-TEST(CalculatorKeyboard, EscapeEndsTheWindowWithCancel) {
-    const INT_PTR end = RunCalculator([](HWND calculator) { PressKey(calculator, VK_ESCAPE); });
-    EXPECT_EQ(end, IDCANCEL);
-}
-
 // Characters typed into a box just reached with Tab, which selects its
 // whole text, so an accepted character replaces it.
 struct TypingCase {

@@ -43,15 +43,6 @@ void CALLBACK OnIdleTimer(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-BOOL CALLBACK EndDialogOfThread(HWND window, LPARAM) {
-    if (ClassOf(window) == "#32770") EndDialog(window, -3);
-    return TRUE;
-}
-
-UINT_PTR g_watchdog = 0;
-HWND g_calculator = nullptr;
-bool g_bodyRunning = false;
-
 struct OtherDialogs {
     HWND calculator;
     int count;
@@ -62,23 +53,6 @@ BOOL CALLBACK CountOtherDialogs(HWND window, LPARAM lParam) {
     if (window != search->calculator && ClassOf(window) == "#32770") ++search->count;
     return TRUE;
 }
-
-void CALLBACK OnWatchdog(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    g_watchdog = 0;
-    OtherDialogs others{g_calculator, 0};
-    EnumThreadWindows(GetCurrentThreadId(), CountOtherDialogs, reinterpret_cast<LPARAM>(&others));
-    if (g_bodyRunning && others.count == 0) {
-        // A long body pumping its own messages, not a box left open.
-        g_watchdog = SetTimer(nullptr, 0, WATCHDOG_MS, OnWatchdog);
-        return;
-    }
-    ADD_FAILURE() << "the window was still open " << WATCHDOG_MS / 1000
-                  << " s after it opened; every dialog of the thread is ended now";
-    EndEveryDialogOfThread();
-}
-
-DialogWatcher* g_watcher = nullptr;
 
 MSG MessageTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{};
@@ -92,8 +66,6 @@ MSG MessageTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void EndEveryDialogOfThread() { EnumThreadWindows(GetCurrentThreadId(), EndDialogOfThread, 0); }
-
 void RunWhenIdle(std::function<void()> step) {
     const UINT_PTR id = SetTimer(nullptr, 0, 0, OnIdleTimer);
     ASSERT_NE(id, 0u) << "SetTimer failed";
@@ -105,93 +77,33 @@ INT_PTR RunCalculator(const std::function<void(HWND)>& body) {
     CWinApp* app = AfxGetApp();
     app->m_pMainWnd = &dialog;
     bool ran = false;
+    bool bodyRunning = false;
     RunWhenIdle([&] {
         ran = true;
         const HWND window = dialog.m_hWnd;
-        g_calculator = window;
-        g_bodyRunning = true;
+        bodyRunning = true;
         body(window);
-        g_bodyRunning = false;
+        bodyRunning = false;
         if (IsWindow(window)) PostMessageA(window, WM_COMMAND, ENDED_BY_SESSION, 0);
     });
-    g_watchdog = SetTimer(nullptr, 0, WATCHDOG_MS, OnWatchdog);
-    const INT_PTR result = dialog.DoModal();
-    if (g_watchdog != 0) KillTimer(nullptr, g_watchdog);
-    g_watchdog = 0;
-    g_bodyRunning = false;
-    g_calculator = nullptr;
+    INT_PTR result = 0;
+    {
+        testsupport::Watchdog watchdog(WATCHDOG_MS, [&] {
+            OtherDialogs others{dialog.m_hWnd, 0};
+            EnumThreadWindows(GetCurrentThreadId(), CountOtherDialogs,
+                              reinterpret_cast<LPARAM>(&others));
+            // A long body pumping its own messages, not a box left open.
+            if (bodyRunning && others.count == 0) return false;
+            ADD_FAILURE() << "the window was still open " << WATCHDOG_MS / 1000
+                          << " s after it opened; every dialog of the thread is ended now";
+            EndEveryDialogOfThread();
+            return true;
+        });
+        result = dialog.DoModal();
+    }
     app->m_pMainWnd = nullptr;
     EXPECT_TRUE(ran) << "the window's modal loop never ran; DoModal returned " << result;
     return result;
-}
-
-DialogWatcher::DialogWatcher(HWND calculator, std::function<void(HWND)> onOpen)
-    : m_calculator(calculator), m_onOpen(std::move(onOpen)), m_outer(g_watcher) {
-    g_watcher = this;
-    m_hook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
-    EXPECT_NE(m_hook, nullptr) << "SetWindowsHookEx(WH_CBT) failed";
-}
-
-DialogWatcher::~DialogWatcher() {
-    if (m_hook != nullptr) UnhookWindowsHookEx(m_hook);
-    g_watcher = m_outer;
-}
-
-LRESULT CALLBACK DialogWatcher::CbtProc(int code, WPARAM wParam, LPARAM lParam) {
-    DialogWatcher* self = g_watcher;
-    if (self != nullptr && code == HCBT_ACTIVATE) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        if (testsupport::IsNewDialogOfThisThread(window, self->m_calculator, self->m_seen)) {
-            self->m_seen.push_back(window);
-            ++self->m_opened;
-            try {
-                self->m_onOpen(window);
-            } catch (...) {
-                ADD_FAILURE() << "the dialog handler threw";
-            }
-        }
-    }
-    return CallNextHookEx(self != nullptr ? self->m_hook : nullptr, code, wParam, lParam);
-}
-
-namespace {
-
-struct ButtonSearch {
-    std::vector<int> ids;
-    bool exclamation = false;
-};
-
-BOOL CALLBACK CollectBoxParts(HWND child, LPARAM lParam) {
-    auto* search = reinterpret_cast<ButtonSearch*>(lParam);
-    const LONG style = GetWindowLongA(child, GWL_STYLE);
-    const std::string cls = ClassOf(child);
-    // Wine's box has every button in its template and hides the ones not asked for.
-    if (_stricmp(cls.c_str(), "Button") == 0 && (style & WS_VISIBLE) != 0) {
-        search->ids.push_back(GetDlgCtrlID(child));
-    }
-    if (_stricmp(cls.c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
-        const auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-        if (icon != nullptr && icon == LoadIconA(nullptr, IDI_EXCLAMATION)) {
-            search->exclamation = true;
-        }
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-MessageBoxSeen ReadMessageBox(HWND box) {
-    MessageBoxSeen seen;
-    seen.owner = GetWindow(box, GW_OWNER);
-    seen.ownerEnabled = IsWindowEnabled(seen.owner) != FALSE;
-    seen.caption = WindowText(box);
-    // The message's static has id 0xFFFF in the boxes of Windows and of Wine.
-    seen.text = ItemText(box, 0xFFFF);
-    ButtonSearch search;
-    EnumChildWindows(box, CollectBoxParts, reinterpret_cast<LPARAM>(&search));
-    seen.buttons = search.ids;
-    seen.exclamationIcon = search.exclamation;
-    return seen;
 }
 
 std::string ItemText(HWND dialog, int id) {
@@ -207,50 +119,23 @@ int FocusedId(HWND dialog) {
 }
 
 std::string IdName(int id) {
-    static const std::map<int, const char*> names = {
-        {IDCANCEL, "IDCANCEL"},
-        {IDC_OUTLAY1, "IDC_OUTLAY1"},
-        {IDC_CALCULATE, "IDC_CALCULATE"},
-        {IDC_RESET, "IDC_RESET"},
-        {IDC_OUTLAY2, "IDC_OUTLAY2"},
-        {IDC_OUTLAY3, "IDC_OUTLAY3"},
-        {IDC_OUTLAY4, "IDC_OUTLAY4"},
-        {IDC_OUTLAY5, "IDC_OUTLAY5"},
-        {IDC_RETURN1, "IDC_RETURN1"},
-        {IDC_RETURN2, "IDC_RETURN2"},
-        {IDC_RETURN3, "IDC_RETURN3"},
-        {IDC_RETURN4, "IDC_RETURN4"},
-        {IDC_RETURN5, "IDC_RETURN5"},
-        {IDC_PROFIT1, "IDC_PROFIT1"},
-        {IDC_PROFIT2, "IDC_PROFIT2"},
-        {IDC_PROFIT3, "IDC_PROFIT3"},
-        {IDC_PROFIT4, "IDC_PROFIT4"},
-        {IDC_PROFIT5, "IDC_PROFIT5"},
-        {IDC_TAB1, "IDC_TAB1"},
-        {IDC_DIV1, "IDC_DIV1"},
-        {IDC_DIV2, "IDC_DIV2"},
-        {IDC_DIV3, "IDC_DIV3"},
-        {IDC_DIV4, "IDC_DIV4"},
-        {IDC_DIV5, "IDC_DIV5"},
-        {IDC_TAB2, "IDC_TAB2"},
-        {IDC_TAB3, "IDC_TAB3"},
-        {IDC_TAB4, "IDC_TAB4"},
-        {IDC_TAB5, "IDC_TAB5"},
-        {IDC_MODE_BET, "IDC_MODE_BET"},
-        {IDC_MODE_RETURN, "IDC_MODE_RETURN"},
-        {IDC_MODE_PROFIT, "IDC_MODE_PROFIT"},
-        {IDC_AMOUNT, "IDC_AMOUNT"},
-        {IDC_TOTAL_OUTLAY, "IDC_TOTAL_OUTLAY"},
-        {IDC_TOTAL_LABEL, "IDC_TOTAL_LABEL"},
-        {IDC_HEADER, "IDC_HEADER"},
-        {IDC_PANEL_TAB, "IDC_PANEL_TAB"},
-        {IDC_PANEL_DIV, "IDC_PANEL_DIV"},
-        {IDC_PANEL_OUTLAY, "IDC_PANEL_OUTLAY"},
-        {IDC_PANEL_RETURN, "IDC_PANEL_RETURN"},
-        {IDC_PANEL_PROFIT, "IDC_PANEL_PROFIT"},
+    for (const stakecalc::BoxColumn* column : stakecalc::BOX_COLUMNS) {
+        for (int row = 0; row < stakecalc::RUNNER_COUNT; ++row) {
+            if (column->boxes[row] == id) return column->idName + std::to_string(row + 1);
+        }
+    }
+#define NAMED(id) \
+    { id, #id }
+    static const std::map<int, const char*> others = {
+        NAMED(IDCANCEL),         NAMED(IDC_CALCULATE),    NAMED(IDC_RESET),
+        NAMED(IDC_MODE_BET),     NAMED(IDC_MODE_RETURN),  NAMED(IDC_MODE_PROFIT),
+        NAMED(IDC_AMOUNT),       NAMED(IDC_TOTAL_OUTLAY), NAMED(IDC_TOTAL_LABEL),
+        NAMED(IDC_HEADER),       NAMED(IDC_PANEL_TAB),    NAMED(IDC_PANEL_DIV),
+        NAMED(IDC_PANEL_OUTLAY), NAMED(IDC_PANEL_RETURN), NAMED(IDC_PANEL_PROFIT),
     };
-    const auto found = names.find(id);
-    if (found != names.end()) return found->second;
+#undef NAMED
+    const auto found = others.find(id);
+    if (found != others.end()) return found->second;
     return id == 0 ? "(no focus in the window)" : "id " + std::to_string(id);
 }
 
@@ -303,14 +188,6 @@ ShiftHeld::ShiftHeld() {
 
 ShiftHeld::~ShiftHeld() { SetKeyboardState(m_saved); }
 
-std::vector<int> AllEditBoxes() {
-    std::vector<int> ids(std::begin(TAB_BOXES), std::end(TAB_BOXES));
-    ids.insert(ids.end(), std::begin(DIV_BOXES), std::end(DIV_BOXES));
-    ids.push_back(IDC_AMOUNT);
-    ids.insert(ids.end(), std::begin(RESULT_BOXES), std::end(RESULT_BOXES));
-    return ids;
-}
-
 std::vector<std::string> ResultTexts(HWND calculator) {
     std::vector<std::string> texts;
     for (int id : RESULT_BOXES) texts.push_back(ItemText(calculator, id));
@@ -328,9 +205,9 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
 
 void EnterSheet(HWND calculator, const std::vector<std::string>& dividends,
                 const std::string& amount) {
-    for (size_t row = 0; row < std::size(DIV_BOXES); ++row) {
+    for (size_t row = 0; row < DIVIDEND_BOXES.size(); ++row) {
         const std::string text = row < dividends.size() ? dividends[row] : "0.0";
-        SetDlgItemTextA(calculator, DIV_BOXES[row], text.c_str());
+        SetDlgItemTextA(calculator, DIVIDEND_BOXES[row], text.c_str());
     }
     SetDlgItemTextA(calculator, IDC_AMOUNT, amount.c_str());
 }

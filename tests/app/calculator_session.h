@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stakecalc/control_ids.h"
+#include "stakecalc/box_columns.h"
 #include "window_support.h"
 
 namespace apptest {
@@ -30,51 +30,16 @@ inline constexpr INT_PTR ENDED_BY_SESSION = IDOK;
 // body or a box that the body opened is still open.
 INT_PTR RunCalculator(const std::function<void(HWND calculator)>& body);
 
-// Ends every dialog of this thread (EndDialog with -3), to get out of a run
-// whose dialogs the test could not find.
-void EndEveryDialogOfThread();
-
 // Runs `step` from the message loop that is running at the next idle moment
 // (a zero-delay thread timer): inside a nested modal loop, that is the
 // nested box's loop.
 void RunWhenIdle(std::function<void()> step);
 
-// A WH_CBT hook on this thread that calls `onOpen` once for each dialog
-// (window class #32770) other than `calculator` that is activated while the
-// watcher lives. The hook also sees the calculator reactivated when a box
-// closes; that is filtered out.
-class DialogWatcher {
-public:
-    DialogWatcher(HWND calculator, std::function<void(HWND box)> onOpen);
-    ~DialogWatcher();
-    DialogWatcher(const DialogWatcher&) = delete;
-    DialogWatcher& operator=(const DialogWatcher&) = delete;
-
-    int OpenedCount() const noexcept { return m_opened; }
-
-private:
-    static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam);
-
-    HWND m_calculator;
-    std::function<void(HWND)> m_onOpen;
-    std::vector<HWND> m_seen;
-    int m_opened = 0;
-    HHOOK m_hook = nullptr;
-    DialogWatcher* m_outer = nullptr;
-};
-
-// What a message box showed when it opened.
-struct MessageBoxSeen {
-    HWND owner = nullptr;
-    bool ownerEnabled = true;
-    std::string caption;
-    std::string text;
-    bool exclamationIcon = false;
-    std::vector<int> buttons;  // ids of the visible push buttons
-};
-MessageBoxSeen ReadMessageBox(HWND box);
-
 using testsupport::ClassOf;
+using testsupport::DialogWatcher;
+using testsupport::EndEveryDialogOfThread;
+using testsupport::MessageBoxSeen;
+using testsupport::ReadMessageBox;
 using testsupport::WindowText;
 std::string ItemText(HWND dialog, int id);
 int FocusedId(HWND dialog);  // control id of GetFocus() if it is the dialog's child, else 0
@@ -107,14 +72,11 @@ private:
     BYTE m_saved[256];
 };
 
-// Control ids by column, rows 1 to 5.
-inline constexpr int TAB_BOXES[] = {IDC_TAB1, IDC_TAB2, IDC_TAB3, IDC_TAB4, IDC_TAB5};
-inline constexpr int DIV_BOXES[] = {IDC_DIV1, IDC_DIV2, IDC_DIV3, IDC_DIV4, IDC_DIV5};
-// The sixteen result boxes in the order the form writes them.
-inline constexpr int RESULT_BOXES[] = {
-    IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3, IDC_OUTLAY4, IDC_OUTLAY5, IDC_RETURN1,
-    IDC_RETURN2, IDC_RETURN3, IDC_RETURN4, IDC_RETURN5, IDC_PROFIT1, IDC_PROFIT2,
-    IDC_PROFIT3, IDC_PROFIT4, IDC_PROFIT5, IDC_TOTAL_OUTLAY};
+using stakecalc::DIVIDEND_BOXES;
+using stakecalc::EDIT_BOXES;
+using stakecalc::RESULT_BOXES;  // in the order the form writes them
+using stakecalc::TAB_BOXES;
+
 // A sheet of three runners, amount 100, and the sixteen result texts that the
 // engine gives for it in each mode.
 inline constexpr char SHEET_DIVIDENDS[][4] = {"2.5", "4.0", "6.0"};
@@ -125,9 +87,6 @@ inline constexpr char RETURN_FIGURES[] =
 inline constexpr char PROFIT_FIGURES[] =
     "$211 $131 $87 $0 $0 $527 $524 $522 $0 $0 $98 $95 $93 $0 $0 $429";
 inline constexpr char START_FIGURES[] = "$0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0 $0";
-
-// All 27 edit boxes.
-std::vector<int> AllEditBoxes();
 
 std::vector<std::string> ResultTexts(HWND calculator);
 std::string JoinTexts(const std::vector<std::string>& texts);

@@ -13,7 +13,8 @@ TEST(CalculatorStart, BoxesHoldTheStartTextsAndNoModeIsMarked) {
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(ItemText(calculator, TAB_BOXES[row]), std::to_string(row + 1))
                 << IdName(TAB_BOXES[row]);
-            EXPECT_EQ(ItemText(calculator, DIV_BOXES[row]), "0.0") << IdName(DIV_BOXES[row]);
+            EXPECT_EQ(ItemText(calculator, DIVIDEND_BOXES[row]), "0.0")
+                << IdName(DIVIDEND_BOXES[row]);
         }
         EXPECT_EQ(ItemText(calculator, IDC_AMOUNT), "100");
         for (int id : RESULT_BOXES) EXPECT_EQ(ItemText(calculator, id), "$0") << IdName(id);

@@ -158,7 +158,7 @@ TEST(CalculatorSystemMenu, AboutBoxOpensAgainAndTheWindowKeepsItsContents) {
         Click(calculator, IDC_CALCULATE);
         SetDlgItemTextA(calculator, IDC_TAB4, "12");
         std::vector<std::string> before;
-        for (int id : AllEditBoxes()) before.push_back(ItemText(calculator, id));
+        for (int id : EDIT_BOXES) before.push_back(ItemText(calculator, id));
 
         HWND previous = nullptr;
         for (int round = 0; round < 3; ++round) {
@@ -168,7 +168,7 @@ TEST(CalculatorSystemMenu, AboutBoxOpensAgainAndTheWindowKeepsItsContents) {
             previous = seen.front().box;
         }
         std::vector<std::string> after;
-        for (int id : AllEditBoxes()) after.push_back(ItemText(calculator, id));
+        for (int id : EDIT_BOXES) after.push_back(ItemText(calculator, id));
         EXPECT_EQ(JoinTexts(after), JoinTexts(before));
         EXPECT_EQ(SendDlgItemMessageA(calculator, IDC_MODE_PROFIT, BM_GETCHECK, 0, 0), BST_CHECKED);
     });
@@ -188,22 +188,35 @@ TEST(CalculatorSystemMenu, NextCommandGoesToTheDefaultProcessing) {
     EXPECT_EQ(end, ENDED_BY_SESSION) << "the window stayed open";
 }
 
-TEST(CalculatorSystemMenu, CloseEndsTheWindowLikeTheCloseButton) {
-    int opened = 0;
-    const INT_PTR end = RunCalculator([&](HWND calculator) {
-        DialogWatcher watcher(calculator, [&](HWND box) {
-            ++opened;
-            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+// Escape, the Close button, the system menu's Close and the close box (whose
+// click ends as WM_CLOSE) all end the window through IDCANCEL, opening nothing.
+TEST(CalculatorSystemMenu, EveryWayOutEndsTheWindowWithCancel) {
+    const struct {
+        const char* name;
+        void (*close)(HWND calculator);
+    } ways[] = {
+        {"Escape", [](HWND calculator) { PressKey(calculator, VK_ESCAPE); }},
+        {"Close button", [](HWND calculator) { Click(calculator, IDCANCEL); }},
+        {"system menu's Close",
+         [](HWND calculator) { SendMessageA(calculator, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"close box", [](HWND calculator) { SendMessageA(calculator, WM_CLOSE, 0, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        int opened = 0;
+        HWND window = nullptr;
+        const INT_PTR end = RunCalculator([&](HWND calculator) {
+            window = calculator;
+            DialogWatcher watcher(calculator, [&](HWND box) {
+                ++opened;
+                PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+            });
+            way.close(calculator);
         });
-        SendMessageA(calculator, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    EXPECT_EQ(end, IDCANCEL);
-    EXPECT_EQ(opened, 0) << "dialogs opened by SC_CLOSE";
-}
-
-TEST(CalculatorSystemMenu, CloseButtonEndsTheWindowWithCancel) {
-    const INT_PTR end = RunCalculator([](HWND calculator) { Click(calculator, IDCANCEL); });
-    EXPECT_EQ(end, IDCANCEL);
+        EXPECT_EQ(end, IDCANCEL);
+        EXPECT_EQ(opened, 0) << "dialogs opened on the way out";
+        EXPECT_FALSE(IsWindow(window)) << "the window is gone";
+    }
 }
 
 }  // namespace

@@ -62,49 +62,37 @@ BEGIN_MESSAGE_MAP(CBoundDialog, CStepDialog)
     ON_EN_CHANGE(IDC_TEST_EDIT, OnEditChange)
 END_MESSAGE_MAP()
 
-TEST(CDialog, PostedCancelEndsWithIdCancel) {
-    CBoundDialog dialog;
-    dialog.m_step = [](CStepDialog& self) { ::PostMessageA(self.m_hWnd, WM_COMMAND, IDCANCEL, 0); };
-    EXPECT_EQ(IDCANCEL, dialog.DoModal());
-    EXPECT_EQ(1, dialog.m_cancelCalls);
-    EXPECT_EQ(0, dialog.m_okCalls);
-}
-
-TEST(CDialog, EscapeInTheFocusedEditEndsWithIdCancel) {
-    CBoundDialog dialog;
-    HWND focused = nullptr;
-    dialog.m_step = [&](CStepDialog&) {
-        focused = ::GetFocus();
-        // Through the modal loop's own dialog-message handling.
-        ::PostMessageA(focused, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+// The ways a modal dialog ends: the step posts one message from inside the
+// modal loop, to the dialog or to its focused edit.
+TEST(CDialog, EveryWayOutEndsWithItsCodeThroughOneEndHandler) {
+    const struct {
+        const char* name;
+        bool toFocus;  // to the focused control, through the loop's dialog-message handling
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        INT_PTR end;
+    } ways[] = {
+        {"posted IDCANCEL", false, WM_COMMAND, IDCANCEL, 0, IDCANCEL},
+        {"Escape in the focused edit", true, WM_KEYDOWN, VK_ESCAPE, 0x00010001, IDCANCEL},
+        {"Escape to the dialog", false, WM_KEYDOWN, VK_ESCAPE, 0x00010001, IDCANCEL},
+        {"close box", false, WM_CLOSE, 0, 0, IDCANCEL},
+        {"posted IDOK", false, WM_COMMAND, IDOK, 0, IDOK},
     };
-    EXPECT_EQ(IDCANCEL, dialog.DoModal());
-    EXPECT_EQ(1, dialog.m_cancelCalls);
-    EXPECT_EQ(dialog.m_edit.m_hWnd, nullptr);  // released at the end
-    EXPECT_NE(nullptr, focused);
-}
-
-TEST(CDialog, EscapeToTheDialogEndsWithIdCancel) {
-    CBoundDialog dialog;
-    dialog.m_step = [](CStepDialog& self) {
-        ::PostMessageA(self.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    };
-    EXPECT_EQ(IDCANCEL, dialog.DoModal());
-    EXPECT_EQ(1, dialog.m_cancelCalls);
-}
-
-TEST(CDialog, CloseBoxEndsWithIdCancel) {
-    CBoundDialog dialog;
-    dialog.m_step = [](CStepDialog& self) { ::PostMessageA(self.m_hWnd, WM_CLOSE, 0, 0); };
-    EXPECT_EQ(IDCANCEL, dialog.DoModal());
-    EXPECT_EQ(1, dialog.m_cancelCalls);
-}
-
-TEST(CDialog, PostedOkEndsWithIdOk) {
-    CBoundDialog dialog;
-    dialog.m_step = [](CStepDialog& self) { ::PostMessageA(self.m_hWnd, WM_COMMAND, IDOK, 0); };
-    EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_EQ(1, dialog.m_okCalls);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CBoundDialog dialog;
+        HWND target = nullptr;
+        dialog.m_step = [&](CStepDialog& self) {
+            target = way.toFocus ? ::GetFocus() : self.m_hWnd;
+            ::PostMessageA(target, way.message, way.wParam, way.lParam);
+        };
+        EXPECT_EQ(way.end, dialog.DoModal());
+        EXPECT_NE(nullptr, target);
+        EXPECT_EQ(way.end == IDCANCEL ? 1 : 0, dialog.m_cancelCalls);
+        EXPECT_EQ(way.end == IDOK ? 1 : 0, dialog.m_okCalls);
+        EXPECT_EQ(dialog.m_edit.m_hWnd, nullptr);  // released at the end
+    }
 }
 
 TEST(CDialog, MissingTemplateEndsAtOnceWithMinusOne) {

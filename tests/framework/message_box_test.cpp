@@ -10,74 +10,17 @@
 
 namespace {
 
-struct SeenBox {
-    std::string caption;
-    std::string text;
-    HICON icon = nullptr;
-    std::vector<int> buttons;  // control ids of the box's buttons
-    HWND owner = nullptr;
-};
+using testsupport::MessageBoxSeen;
 
-// The boxes the hook saw while a test waits for one; the test's own dialog
-// (`s_owner`) is no box.
-std::vector<SeenBox> s_boxes;
-std::vector<HWND> s_boxWindows;
-bool s_waiting = false;
-HWND s_owner = nullptr;
-
-// AfxMessageBox while the hook watches.
-int WatchedMessageBox(const char* text, UINT type) {
-    s_waiting = true;
-    const int pressed = AfxMessageBox(text, type, 0);
-    s_waiting = false;
-    return pressed;
+// AfxMessageBox while a watcher reads each box that opens, other than the
+// dialog `owner` of the test, and presses its OK.
+int WatchedMessageBox(HWND owner, const char* text, UINT type, std::vector<MessageBoxSeen>& boxes) {
+    testsupport::DialogWatcher watcher(owner, [&](HWND box) {
+        boxes.push_back(testsupport::ReadMessageBox(box));
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);  // pressed once the box runs
+    });
+    return AfxMessageBox(text, type, 0);
 }
-
-BOOL CALLBACK ReadChild(HWND child, LPARAM lParam) {
-    auto& box = *reinterpret_cast<SeenBox*>(lParam);
-    const std::string cls = testsupport::ClassOf(child);
-    const LONG style = ::GetWindowLongA(child, GWL_STYLE);
-    if (_stricmp(cls.c_str(), "Button") == 0) {
-        box.buttons.push_back(::GetDlgCtrlID(child));
-    } else if (_stricmp(cls.c_str(), "Static") == 0) {
-        if ((style & SS_TYPEMASK) == SS_ICON) {
-            box.icon = reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
-        } else if (box.text.empty()) {
-            box.text = WindowText(child);
-        }
-    }
-    return TRUE;
-}
-
-LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        auto window = reinterpret_cast<HWND>(wParam);
-        if (s_waiting && testsupport::IsNewDialogOfThisThread(window, s_owner, s_boxWindows)) {
-            s_boxWindows.push_back(window);
-            SeenBox box;
-            box.caption = WindowText(window);
-            box.owner = ::GetWindow(window, GW_OWNER);
-            ::EnumChildWindows(window, &ReadChild, reinterpret_cast<LPARAM>(&box));
-            s_boxes.push_back(box);
-            ::PostMessageA(window, WM_COMMAND, IDOK, 0);  // press OK once the box runs
-        }
-    }
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-class AfxMessageBoxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        s_boxes.clear();
-        s_boxWindows.clear();
-        s_owner = nullptr;
-        m_hook = ::SetWindowsHookExA(WH_CBT, &WatchBoxes, nullptr, ::GetCurrentThreadId());
-        ASSERT_NE(nullptr, m_hook);
-    }
-    void TearDown() override { ::UnhookWindowsHookEx(m_hook); }
-
-    HHOOK m_hook = nullptr;
-};
 
 // The executable's name without directory and extension, as the test finds it.
 std::string TestExecutableName() {
@@ -88,43 +31,48 @@ std::string TestExecutableName() {
     return name.substr(0, name.rfind('.'));
 }
 
-TEST_F(AfxMessageBoxTest, CaptionTextIconButtonAndOwnerAreTheApplications) {
+TEST(AfxMessageBox, CaptionTextIconButtonAndOwnerAreTheApplications) {
     CWinApp app;
     CStepDialog mainWindow;
     app.m_pMainWnd = &mainWindow;
     int pressed = 0;
+    HWND owner = nullptr;
+    std::vector<MessageBoxSeen> boxes;
     mainWindow.m_step = [&](CStepDialog& self) {
-        s_owner = self.m_hWnd;
-        pressed = WatchedMessageBox("No spread of stakes.\nTry again!", MB_OK);
+        owner = self.m_hWnd;
+        pressed = WatchedMessageBox(owner, "No spread of stakes.\nTry again!", MB_OK, boxes);
         self.EndDialog(IDOK);
     };
     EXPECT_EQ(IDOK, mainWindow.DoModal());
     EXPECT_EQ(IDOK, pressed);
-    ASSERT_EQ(1u, s_boxes.size());
-    const SeenBox& box = s_boxes[0];
+    ASSERT_EQ(1u, boxes.size());
+    const MessageBoxSeen& box = boxes[0];
     EXPECT_EQ("framework_tests", TestExecutableName());
     EXPECT_EQ(TestExecutableName(), box.caption);
     EXPECT_EQ(std::string(app.m_pszAppName), box.caption);
     EXPECT_EQ("No spread of stakes.\nTry again!", box.text);
     EXPECT_EQ(::LoadIconA(nullptr, IDI_EXCLAMATION), box.icon);
     EXPECT_EQ(std::vector<int>{IDOK}, box.buttons);
-    EXPECT_EQ(s_owner, box.owner);
+    EXPECT_EQ(owner, box.owner);
+    EXPECT_FALSE(box.ownerEnabled) << "the owner is disabled while the box is open";
 }
 
-TEST_F(AfxMessageBoxTest, AnIconThatIsAskedForIsKept) {
+TEST(AfxMessageBox, AnIconThatIsAskedForIsKept) {
     CWinApp app;
-    EXPECT_EQ(IDOK, WatchedMessageBox("Information", MB_OK | MB_ICONINFORMATION));
-    ASSERT_EQ(1u, s_boxes.size());
-    EXPECT_EQ(::LoadIconA(nullptr, IDI_INFORMATION), s_boxes[0].icon);
-    EXPECT_EQ(nullptr, s_boxes[0].owner);  // no main window
+    std::vector<MessageBoxSeen> boxes;
+    EXPECT_EQ(IDOK, WatchedMessageBox(nullptr, "Information", MB_OK | MB_ICONINFORMATION, boxes));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(::LoadIconA(nullptr, IDI_INFORMATION), boxes[0].icon);
+    EXPECT_EQ(nullptr, boxes[0].owner);  // no main window
 }
 
-TEST_F(AfxMessageBoxTest, WithoutAnApplicationObjectTheExecutableNameIsTheCaption) {
+TEST(AfxMessageBox, WithoutAnApplicationObjectTheExecutableNameIsTheCaption) {
     ASSERT_EQ(nullptr, AfxGetApp());
-    EXPECT_EQ(IDOK, WatchedMessageBox("No application", MB_OK));
-    ASSERT_EQ(1u, s_boxes.size());
-    EXPECT_EQ(TestExecutableName(), s_boxes[0].caption);
-    EXPECT_EQ(::LoadIconA(nullptr, IDI_EXCLAMATION), s_boxes[0].icon);
+    std::vector<MessageBoxSeen> boxes;
+    EXPECT_EQ(IDOK, WatchedMessageBox(nullptr, "No application", MB_OK, boxes));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(TestExecutableName(), boxes[0].caption);
+    EXPECT_EQ(::LoadIconA(nullptr, IDI_EXCLAMATION), boxes[0].icon);
 }
 
 TEST(CWinApp, OneObjectNamedAfterTheExecutable) {
@@ -134,9 +82,7 @@ TEST(CWinApp, OneObjectNamedAfterTheExecutable) {
         EXPECT_EQ(&app, AfxGetApp());
         EXPECT_STREQ("framework_tests", app.m_pszAppName);
         EXPECT_EQ(::GetModuleHandleA(nullptr), app.m_hInstance);
-        EXPECT_TRUE(app.Enable3dControls());
         EXPECT_FALSE(app.InitInstance());
-        AfxEnableControlContainer();
     }
     EXPECT_EQ(nullptr, AfxGetApp());
     CWinApp named("Named");

@@ -37,25 +37,26 @@ TEST(CString, ConstructsComparesAndConverts) {
     EXPECT_TRUE(text != CString("Amount"));
 }
 
-TEST(CString, LoadsAPresentString) {
-    CString text;
-    EXPECT_TRUE(text.LoadString(IDS_TEST_PRESENT));
-    EXPECT_EQ("Present string", text.str());
-}
-
-TEST(CString, MissingStringLoadsAsEmpty) {
-    CString text("previous");
-    EXPECT_FALSE(text.LoadString(IDS_TEST_MISSING));
-    EXPECT_TRUE(text.IsEmpty());
-    EXPECT_EQ(0, text.GetLength());
-}
-
-TEST(CString, LoadsALongStringWhole) {
-    std::string expected;
-    for (int i = 0; i < 700; ++i) expected += "0123456789abcdefghijklmnopqrstuvwxyz"[i % 36];
-    CString text;
-    EXPECT_TRUE(text.LoadString(IDS_TEST_LONG));
-    EXPECT_EQ(expected, text.str());
+TEST(CString, LoadStringGivesTheWholeStringOrAnEmptyOne) {
+    std::string longText;
+    for (int i = 0; i < 700; ++i) longText += "0123456789abcdefghijklmnopqrstuvwxyz"[i % 36];
+    const struct {
+        const char* name;
+        UINT id;
+        bool found;
+        std::string text;
+    } cases[] = {
+        {"present", IDS_TEST_PRESENT, true, "Present string"},
+        {"missing", IDS_TEST_MISSING, false, ""},
+        {"700 characters", IDS_TEST_LONG, true, longText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString text("previous");
+        EXPECT_EQ(c.found, text.LoadString(c.id) != FALSE);
+        EXPECT_EQ(c.text, text.str());
+        EXPECT_EQ(static_cast<int>(c.text.size()), text.GetLength());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "framework/framework.h"
 #include "test_dialog_ids.h"
@@ -24,6 +25,8 @@ public:
 
 protected:
     void OnStep();
+
+    std::optional<testsupport::Watchdog> m_watchdog;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -26,7 +26,7 @@ public:
 class ColorLabelLogicTest : public testing::Test {
 protected:
     void ExpectColors(const ColorLabelLogic& label, std::uint32_t text, std::uint32_t background) {
-        const LabelColors answer = label.AnswerRequest(6);
+        const LabelColors answer = label.AnswerRequest();
         EXPECT_EQ(answer.text, text);
         EXPECT_EQ(answer.background, background);
         EXPECT_EQ(label.TextColor(), text);
@@ -71,18 +71,6 @@ TEST_F(ColorLabelLogicTest, SystemColourIsTheOneOfTheMomentOfTheCall) {
     system.buttonText = 0x00070809;
     system.buttonFace = 0x000A0B0C;
     ExpectColors(label, 0x00010203, 0x00040506);
-}
-
-TEST_F(ColorLabelLogicTest, AnswerDoesNotDependOnTheKindOfRequest) {
-    ColorLabelLogic label(system);
-    label.SetTextColor(0x00FFFFFF);
-    label.SetBkColor(0x00808080);
-    for (unsigned kind : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(testing::Message() << "kind " << kind);
-        const LabelColors answer = label.AnswerRequest(kind);
-        EXPECT_EQ(answer.text, 0x00FFFFFFu);
-        EXPECT_EQ(answer.background, 0x00808080u);
-    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -11,7 +12,6 @@ namespace {
 using stakecalc::ColorRule;
 using stakecalc::ColorValue;
 using stakecalc::FindColorRule;
-using stakecalc::PALETTE;
 using stakecalc::PaletteBrush;
 
 // Written from red, green and blue so that a byte-order slip shows.
@@ -36,7 +36,10 @@ struct IdRange {
     ExpectedRule rule;
 };
 
-// The rule table by control number; every id outside these ranges has no row.
+// The rule table as the window's description gives it, by control number and
+// written out here on purpose: the program derives its rules from the column
+// table, and this copy is what pins that table (and the palette) to the
+// description. Every id outside these ranges has no row.
 const IdRange RULES[] = {
     {1000, 1000, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 1
     {1003, 1006, {GRAY, WHITE, PaletteBrush::Gray}},             // outlay 2 to 5
@@ -54,14 +57,6 @@ std::optional<ExpectedRule> RuleFor(int id) {
 }
 
 bool AnsweredFromTable(unsigned kind) { return kind == 0 || kind == 1 || kind == 6; }
-
-TEST(ColorRules, PaletteHoldsTheFiveColours) {
-    EXPECT_EQ(PALETTE.maroon, MAROON);
-    EXPECT_EQ(PALETTE.silver, SILVER);
-    EXPECT_EQ(PALETTE.gray, GRAY);
-    EXPECT_EQ(PALETTE.white, WHITE);
-    EXPECT_EQ(PALETTE.black, BLACK);
-}
 
 // Covers the amount box, buttons, radios and the seven label statics (no row),
 // ids on either side of the table, and kinds 2 to 5 for ids that do have a row.
@@ -88,6 +83,26 @@ TEST(ColorRules, EveryIdAndKindOfRequest) {
             EXPECT_EQ(rule->text, expected->text);
             EXPECT_EQ(rule->brush, expected->brush);
         }
+    }
+}
+
+// The colour labels in their order of set-up, by control number: like the
+// rule table above, an independent copy of the description's label table.
+TEST(ColorRules, LabelsAreTheBarsThenThePanelsLeftToRight) {
+    const struct {
+        int id;
+        ColorValue background;
+        ColorValue text;
+    } expected[] = {
+        {1033, MAROON, WHITE}, {1034, MAROON, WHITE}, {1036, GRAY, WHITE}, {1037, SILVER, BLACK},
+        {1038, GRAY, WHITE},   {1039, SILVER, BLACK}, {1041, GRAY, WHITE},
+    };
+    ASSERT_EQ(stakecalc::LABEL_LOOKS.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(testing::Message() << "label " << i + 1);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].id, expected[i].id);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].background, expected[i].background);
+        EXPECT_EQ(stakecalc::LABEL_LOOKS[i].text, expected[i].text);
     }
 }
 

@@ -1,3 +1,5 @@
+#include "stakecalc/stake_form.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,12 +7,16 @@
 #include <vector>
 
 #include "memory_form_view.h"
-#include "stakecalc/stake_form.h"
 
 namespace stakecalc {
 namespace {
 
 using Writes = std::vector<std::pair<BoxId, std::string>>;
+
+// The order in which the form writes the results, spelled out here rather
+// than taken from the form's own list.
+constexpr auto RESULT_ORDER =
+    JoinBoxes(OUTLAY_BOXES, RETURN_BOXES, PROFIT_BOXES, std::array<BoxId, 1>{IDC_TOTAL_OUTLAY});
 
 class StakeFormTest : public ::testing::Test {
 protected:
@@ -31,10 +37,7 @@ protected:
 
     std::vector<std::string> ResultTexts() {
         std::vector<std::string> texts;
-        for (const auto* boxes : {&OUTLAY_BOXES, &RETURN_BOXES, &PROFIT_BOXES}) {
-            for (BoxId box : *boxes) texts.push_back(view.GetBoxText(box));
-        }
-        texts.push_back(view.GetBoxText(IDC_TOTAL_OUTLAY));
+        for (BoxId box : RESULT_ORDER) texts.push_back(view.GetBoxText(box));
         return texts;
     }
 
@@ -44,11 +47,9 @@ protected:
 
 Writes ResultWrites(const std::vector<std::string>& texts) {
     Writes writes;
-    std::size_t next = 0;
-    for (const auto* boxes : {&OUTLAY_BOXES, &RETURN_BOXES, &PROFIT_BOXES}) {
-        for (BoxId box : *boxes) writes.emplace_back(box, texts[next++]);
+    for (std::size_t i = 0; i < RESULT_ORDER.size(); ++i) {
+        writes.emplace_back(RESULT_ORDER[i], texts[i]);
     }
-    writes.emplace_back(IDC_TOTAL_OUTLAY, texts[next]);
     return writes;
 }
 
@@ -185,7 +186,9 @@ TEST_F(StakeFormTest, FailedCalculateShowsTheMessageOnceAndKeepsEarlierResults) 
             form.SelectMode(mode);
             const RunnerSheet before = form.Sheet();
             form.Calculate();
-            EXPECT_EQ(view.Messages(), std::vector<std::string>{FAILURE_MESSAGE});
+            EXPECT_EQ(view.Messages(),
+                      std::vector<std::string>{"Could not obtain a profit with the amount you "
+                                               "gave.\nPlease Try Again!"});
             EXPECT_TRUE(view.Writes().empty());
             EXPECT_EQ(ResultTexts(), earlier);
             EXPECT_EQ(form.Sheet().dividend, before.dividend);
@@ -193,11 +196,6 @@ TEST_F(StakeFormTest, FailedCalculateShowsTheMessageOnceAndKeepsEarlierResults) 
             view.ClearLogs();
         }
     }
-}
-
-TEST_F(StakeFormTest, FailureMessageIsTwoLines) {
-    EXPECT_STREQ(FAILURE_MESSAGE,
-                 "Could not obtain a profit with the amount you gave.\nPlease Try Again!");
 }
 
 TEST_F(StakeFormTest, ResetWritesInItsOrderAndKeepsTheMode) {

@@ -17,8 +17,4 @@ void ColorLabelLogic::SetBkColor(std::uint32_t color) {
         color == USE_SYSTEM_COLOR ? m_systemColors.SystemColor(SYSTEM_COLOR_BTNFACE) : color;
 }
 
-LabelColors ColorLabelLogic::AnswerRequest(unsigned) const noexcept {
-    return {m_textColor, m_bkColor};
-}
-
 }  // namespace stakecalc

@@ -34,8 +34,8 @@ void CColorLabel::SetLabelBkColor(COLORREF color) {
     Repaint();
 }
 
-HBRUSH CColorLabel::CtlColor(CDC* pDC, UINT nCtlColor) {
-    const stakecalc::LabelColors answer = m_colors.AnswerRequest(nCtlColor);
+HBRUSH CColorLabel::CtlColor(CDC* pDC, UINT) {
+    const stakecalc::LabelColors answer = m_colors.AnswerRequest();
     pDC->SetTextColor(answer.text);
     pDC->SetBkColor(answer.background);
     return m_bkBrush;

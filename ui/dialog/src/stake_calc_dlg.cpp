@@ -1,5 +1,7 @@
 #include "stakecalc/stake_calc_dlg.h"
 
+#include <cstddef>
+
 #include "framework/app.h"
 #include "framework/menu.h"
 #include "stakecalc/control_ids.h"
@@ -8,49 +10,24 @@ using stakecalc::BoxId;
 using stakecalc::PaletteBrush;
 using stakecalc::StakeMode;
 
-const CStakeCalcDlg::BoundBox CStakeCalcDlg::BOUND_BOXES[] = {
-    {IDC_AMOUNT, &CStakeCalcDlg::m_editAmount},
-    {IDC_TAB5, &CStakeCalcDlg::m_editTab5},
-    {IDC_TAB4, &CStakeCalcDlg::m_editTab4},
-    {IDC_TAB3, &CStakeCalcDlg::m_editTab3},
-    {IDC_TAB2, &CStakeCalcDlg::m_editTab2},
-    {IDC_TAB1, &CStakeCalcDlg::m_editTab1},
-    {IDC_DIV5, &CStakeCalcDlg::m_editDiv5},
-    {IDC_DIV4, &CStakeCalcDlg::m_editDiv4},
-    {IDC_DIV3, &CStakeCalcDlg::m_editDiv3},
-    {IDC_DIV2, &CStakeCalcDlg::m_editDiv2},
-    {IDC_DIV1, &CStakeCalcDlg::m_editDiv1},
-    {IDC_RETURN5, &CStakeCalcDlg::m_editReturn5},
-    {IDC_RETURN4, &CStakeCalcDlg::m_editReturn4},
-    {IDC_RETURN3, &CStakeCalcDlg::m_editReturn3},
-    {IDC_RETURN2, &CStakeCalcDlg::m_editReturn2},
-    {IDC_RETURN1, &CStakeCalcDlg::m_editReturn1},
-    {IDC_PROFIT5, &CStakeCalcDlg::m_editProfit5},
-    {IDC_PROFIT4, &CStakeCalcDlg::m_editProfit4},
-    {IDC_PROFIT3, &CStakeCalcDlg::m_editProfit3},
-    {IDC_PROFIT2, &CStakeCalcDlg::m_editProfit2},
-    {IDC_PROFIT1, &CStakeCalcDlg::m_editProfit1},
-    {IDC_OUTLAY5, &CStakeCalcDlg::m_editOutlay5},
-    {IDC_OUTLAY4, &CStakeCalcDlg::m_editOutlay4},
-    {IDC_OUTLAY3, &CStakeCalcDlg::m_editOutlay3},
-    {IDC_OUTLAY2, &CStakeCalcDlg::m_editOutlay2},
-    {IDC_TOTAL_OUTLAY, &CStakeCalcDlg::m_editTotalOutlay},
-    {IDC_OUTLAY1, &CStakeCalcDlg::m_editOutlay1},
+// In the order the members are declared.
+const CStakeCalcDlg::WrappedColumn CStakeCalcDlg::WRAPPED_COLUMNS[] = {
+    {&stakecalc::TAB_COLUMN,
+     {&CStakeCalcDlg::m_editTab1, &CStakeCalcDlg::m_editTab2, &CStakeCalcDlg::m_editTab3,
+      &CStakeCalcDlg::m_editTab4, &CStakeCalcDlg::m_editTab5}},
+    {&stakecalc::DIVIDEND_COLUMN,
+     {&CStakeCalcDlg::m_editDiv1, &CStakeCalcDlg::m_editDiv2, &CStakeCalcDlg::m_editDiv3,
+      &CStakeCalcDlg::m_editDiv4, &CStakeCalcDlg::m_editDiv5}},
+    {&stakecalc::RETURN_COLUMN,
+     {&CStakeCalcDlg::m_editReturn1, &CStakeCalcDlg::m_editReturn2, &CStakeCalcDlg::m_editReturn3,
+      &CStakeCalcDlg::m_editReturn4, &CStakeCalcDlg::m_editReturn5}},
+    {&stakecalc::PROFIT_COLUMN,
+     {&CStakeCalcDlg::m_editProfit1, &CStakeCalcDlg::m_editProfit2, &CStakeCalcDlg::m_editProfit3,
+      &CStakeCalcDlg::m_editProfit4, &CStakeCalcDlg::m_editProfit5}},
+    {&stakecalc::OUTLAY_COLUMN,
+     {&CStakeCalcDlg::m_editOutlay1, &CStakeCalcDlg::m_editOutlay2, &CStakeCalcDlg::m_editOutlay3,
+      &CStakeCalcDlg::m_editOutlay4, &CStakeCalcDlg::m_editOutlay5}},
 };
-
-namespace {
-
-// The order in which the edit boxes get the figure font.
-constexpr int FIGURE_FONT_ORDER[] = {
-    IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3, IDC_OUTLAY4, IDC_OUTLAY5,
-    IDC_RETURN1, IDC_RETURN2, IDC_RETURN3, IDC_RETURN4, IDC_RETURN5,
-    IDC_PROFIT1, IDC_PROFIT2, IDC_PROFIT3, IDC_PROFIT4, IDC_PROFIT5,
-    IDC_DIV1,    IDC_DIV2,    IDC_DIV3,    IDC_DIV4,    IDC_DIV5,
-    IDC_TAB1,    IDC_TAB2,    IDC_TAB3,    IDC_TAB4,    IDC_TAB5,
-    IDC_TOTAL_OUTLAY, IDC_AMOUNT,
-};
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CStakeCalcDlg, CDialog)
     ON_WM_SYSCOMMAND()
@@ -71,8 +48,7 @@ END_MESSAGE_MAP()
 
 CStakeCalcDlg::CStakeCalcDlg(CWnd* pParent, AboutBoxRunner runAboutBox)
     : CDialog(IDD_STAKECALC_DIALOG, pParent), m_form(*this), m_runAboutBox(runAboutBox) {
-    const HINSTANCE module =
-        AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
+    const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
     m_hIcon = LoadIconA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
@@ -80,7 +56,17 @@ CStakeCalcDlg::~CStakeCalcDlg() = default;
 
 void CStakeCalcDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    for (const BoundBox& box : BOUND_BOXES) DDX_Control(pDX, box.id, this->*box.wrapper);
+    // In the members' order of declaration: the amount box, then each column
+    // from row 5 up, the total outlay box coming just before outlay row 1.
+    DDX_Control(pDX, IDC_AMOUNT, m_editAmount);
+    for (const WrappedColumn& wrapped : WRAPPED_COLUMNS) {
+        for (int row = stakecalc::RUNNER_COUNT - 1; row >= 0; --row) {
+            if (wrapped.column == &stakecalc::OUTLAY_COLUMN && row == 0) {
+                DDX_Control(pDX, IDC_TOTAL_OUTLAY, m_editTotalOutlay);
+            }
+            DDX_Control(pDX, wrapped.column->boxes[row], this->*wrapped.rows[row]);
+        }
+    }
 }
 
 BOOL CStakeCalcDlg::OnInitDialog() {
@@ -106,24 +92,15 @@ void CStakeCalcDlg::SetUpColors() {
     m_silverBrush.Attach(CreateSolidBrush(m_silver));
     m_grayBrush.Attach(CreateSolidBrush(m_gray));
 
-    const struct {
-        CColorLabel& label;
-        int id;
-        COLORREF background;
-        COLORREF text;
-    } labels[] = {
-        {m_totalLabel, IDC_TOTAL_LABEL, m_maroon, m_white},
-        {m_headerLabel, IDC_HEADER, m_maroon, m_white},
-        {m_tabPanel, IDC_PANEL_TAB, m_gray, m_white},
-        {m_divPanel, IDC_PANEL_DIV, m_silver, m_black},
-        {m_outlayPanel, IDC_PANEL_OUTLAY, m_gray, m_white},
-        {m_returnPanel, IDC_PANEL_RETURN, m_silver, m_black},
-        {m_profitPanel, IDC_PANEL_PROFIT, m_gray, m_white},
-    };
-    for (const auto& entry : labels) {
-        entry.label.SubclassDlgItem(entry.id, this);
-        entry.label.SetLabelBkColor(entry.background);
-        entry.label.SetLabelTextColor(entry.text);
+    // In the order of the label looks.
+    CColorLabel* const labels[] = {&m_totalLabel,  &m_headerLabel, &m_tabPanel,   &m_divPanel,
+                                   &m_outlayPanel, &m_returnPanel, &m_profitPanel};
+    static_assert(sizeof labels / sizeof labels[0] == stakecalc::LABEL_LOOKS.size());
+    for (std::size_t i = 0; i < stakecalc::LABEL_LOOKS.size(); ++i) {
+        const stakecalc::LabelLook& look = stakecalc::LABEL_LOOKS[i];
+        labels[i]->SubclassDlgItem(look.id, this);
+        labels[i]->SetLabelBkColor(look.background);
+        labels[i]->SetLabelTextColor(look.text);
     }
 }
 
@@ -141,7 +118,7 @@ void CStakeCalcDlg::SetUpFigureFont() {
     m_figureFont.Attach(CreateFontA(0, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET,
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, "Arial"));
-    for (int id : FIGURE_FONT_ORDER) {
+    for (BoxId id : stakecalc::EDIT_BOXES) {
         if (CEdit* box = BoxWrapper(id)) {
             box->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_figureFont.m_hObject), TRUE);
         }
@@ -195,8 +172,12 @@ HBRUSH CStakeCalcDlg::BrushOf(PaletteBrush brush) {
 }
 
 CEdit* CStakeCalcDlg::BoxWrapper(BoxId box) {
-    for (const BoundBox& bound : BOUND_BOXES) {
-        if (bound.id == box) return &(this->*bound.wrapper);
+    if (box == IDC_AMOUNT) return &m_editAmount;
+    if (box == IDC_TOTAL_OUTLAY) return &m_editTotalOutlay;
+    for (const WrappedColumn& wrapped : WRAPPED_COLUMNS) {
+        for (int row = 0; row < stakecalc::RUNNER_COUNT; ++row) {
+            if (wrapped.column->boxes[row] == box) return &(this->*wrapped.rows[row]);
+        }
     }
     return nullptr;
 }

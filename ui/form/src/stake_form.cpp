@@ -64,10 +64,7 @@ RunnerSheet StakeForm::Sheet() const noexcept { return RunnerSheet{m_dividend, m
 
 void StakeForm::ClearResults() {
     const std::string zero = FormatMoney(0);
-    for (const auto* boxes : {&OUTLAY_BOXES, &RETURN_BOXES, &PROFIT_BOXES}) {
-        for (BoxId box : *boxes) m_view.SetBoxText(box, zero);
-    }
-    m_view.SetBoxText(IDC_TOTAL_OUTLAY, zero);
+    for (BoxId box : RESULT_BOXES) m_view.SetBoxText(box, zero);
 }
 
 void StakeForm::WriteDividendTexts() {

@@ -40,8 +40,8 @@ public:
     std::uint32_t TextColor() const noexcept { return m_textColor; }
     std::uint32_t BkColor() const noexcept { return m_bkColor; }
 
-    // The same answer whatever the kind of request.
-    LabelColors AnswerRequest(unsigned ctlColorKind) const noexcept;
+    // The answer to a colour request, of whatever kind.
+    LabelColors AnswerRequest() const noexcept { return {m_textColor, m_bkColor}; }
 
 private:
     const SystemColorSource& m_systemColors;

@@ -54,11 +54,13 @@ private:
     void SetUpFigureFont();
     HBRUSH BrushOf(stakecalc::PaletteBrush brush);
 
-    struct BoundBox {
-        int id;
-        CEdit CStakeCalcDlg::*wrapper;
+    // The wrappers of one column of boxes, row 1 first: with the column's ids,
+    // the map from a box to its wrapper.
+    struct WrappedColumn {
+        const stakecalc::BoxColumn* column;
+        CEdit CStakeCalcDlg::*rows[stakecalc::RUNNER_COUNT];
     };
-    static const BoundBox BOUND_BOXES[];  // in declaration order: the box-to-wrapper map
+    static const WrappedColumn WRAPPED_COLUMNS[];
 
     CEdit m_editAmount;
     CEdit m_editTab5;

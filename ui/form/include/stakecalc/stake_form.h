@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "stakecalc/control_ids.h"
+#include "stakecalc/box_columns.h"
 #include "stakecalc/stakes.h"
 
 namespace stakecalc {
-
-// Control id of one of the window's 27 edit boxes.
-using BoxId = int;
 
 inline constexpr const char* FAILURE_MESSAGE =
     "Could not obtain a profit with the amount you gave.\nPlease Try Again!";
@@ -40,7 +37,7 @@ public:
     void OnTextChanged(BoxId box);    // captures the number from a dividend or amount box
     void SelectMode(StakeMode mode);  // counts from the next Calculate
     void Calculate();
-    void Reset();                     // keeps the mode
+    void Reset();  // keeps the mode
     RunnerSheet Sheet() const noexcept;
 
 private:
@@ -53,17 +50,5 @@ private:
     std::array<float, RUNNER_COUNT> m_dividend{};
     std::int32_t m_amount = 0;
 };
-
-// The result and input boxes by row, in the order the form writes them.
-inline constexpr std::array<BoxId, RUNNER_COUNT> OUTLAY_BOXES{IDC_OUTLAY1, IDC_OUTLAY2, IDC_OUTLAY3,
-                                                                 IDC_OUTLAY4, IDC_OUTLAY5};
-inline constexpr std::array<BoxId, RUNNER_COUNT> RETURN_BOXES{IDC_RETURN1, IDC_RETURN2, IDC_RETURN3,
-                                                                 IDC_RETURN4, IDC_RETURN5};
-inline constexpr std::array<BoxId, RUNNER_COUNT> PROFIT_BOXES{IDC_PROFIT1, IDC_PROFIT2, IDC_PROFIT3,
-                                                                 IDC_PROFIT4, IDC_PROFIT5};
-inline constexpr std::array<BoxId, RUNNER_COUNT> DIVIDEND_BOXES{IDC_DIV1, IDC_DIV2, IDC_DIV3, IDC_DIV4,
-                                                                   IDC_DIV5};
-inline constexpr std::array<BoxId, RUNNER_COUNT> TAB_BOXES{IDC_TAB1, IDC_TAB2, IDC_TAB3, IDC_TAB4,
-                                                              IDC_TAB5};
 
 }  // namespace stakecalc
