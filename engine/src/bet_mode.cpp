@@ -204,7 +204,7 @@ CandidateLeads ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noex
 
 // The longest period the shift tries. It evaluates a whole period of steps
 // before it skips, so it is tried only once per that many failures.
-constexpr std::int64_t LONGEST_PERIOD = 256;
+constexpr std::int64_t LONGEST_PERIOD = 1024;
 constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
@@ -216,29 +216,51 @@ struct Period {
     std::array<std::int64_t, RUNNER_COUNT> stakeDrop{};
     std::array<std::int64_t, RUNNER_COUNT> returnDrop{};  // -1 where too large to shift
     std::int64_t totalDrop = 0;
+    std::array<double, RUNNER_COUNT> stakeOffWhole{};   // P / n - e, about
+    std::array<double, RUNNER_COUNT> returnOffWhole{};  // e * d - w, about
+    // The rows by how near their return drop lies to a whole dollar: a failing
+    // row is sought in this order, since its shift breaks least often.
+    std::array<int, RUNNER_COUNT> byReturnOffWhole{};
 };
 
 // The period up to LONGEST_PERIOD whose drops lie nearest to whole dollars
 // (the shortest of the nearest), so that the shifts break as seldom as
 // possible; an exact one for the small denominators of round books (3.75 and
-// 6.25 need 15 and 25). Only speed depends on the choice.
+// 6.25 need 15 and 25). Every stake drop counts, but only the best return
+// drop, since only one failing row's return needs to shift. Only speed depends
+// on the choice.
 Period FindPeriod(const LeadRows& rows) noexcept {
     Period best;
     double bestOffWhole = LARGEST_OFF_WHOLE;
     for (std::int64_t length = 1; length <= LONGEST_PERIOD; ++length) {
         Period period;
         period.length = length;
-        double offWhole = 0.0;  // the largest distance of a drop from a whole dollar
-        for (int i = 0; i < rows.count && offWhole < bestOffWhole; ++i) {
+        double stakeOffWhole = 0.0;  // the largest distance of a stake drop from a whole dollar
+        std::array<double, RUNNER_COUNT> returnOffWhole{};
+        for (int i = 0; i < rows.count && stakeOffWhole < bestOffWhole; ++i) {
             const double stakeDrop = static_cast<double>(length) / rows.normalised[i];
             const double e = std::nearbyint(stakeDrop);
             const double returnDrop = e * rows.dividend[i];
             const double w = std::nearbyint(returnDrop);
-            offWhole = std::max({offWhole, std::fabs(stakeDrop - e), std::fabs(returnDrop - w)});
+            stakeOffWhole = std::max(stakeOffWhole, std::fabs(stakeDrop - e));
+            returnOffWhole[i] = std::fabs(returnDrop - w);
+            period.stakeOffWhole[i] = stakeDrop - e;
+            period.returnOffWhole[i] = returnDrop - w;
             period.stakeDrop[i] = static_cast<std::int64_t>(e);
             period.returnDrop[i] = w < LARGEST_SHIFTED_RETURN ? static_cast<std::int64_t>(w) : -1;
             period.totalDrop += period.stakeDrop[i];
         }
+        if (stakeOffWhole >= bestOffWhole) continue;
+        auto& order = period.byReturnOffWhole;
+        for (int i = 0; i < rows.count; ++i) {  // insertion sort of at most five rows
+            int at = i;
+            for (; at > 0 && returnOffWhole[order[at - 1]] > returnOffWhole[i]; --at) {
+                order[at] = order[at - 1];
+            }
+            order[at] = i;
+        }
+        const double offWhole =
+            std::max(stakeOffWhole, returnOffWhole[period.byReturnOffWhole[0]]);
         if (offWhole < bestOffWhole) {
             best = period;
             bestOffWhole = offWhole;
@@ -294,6 +316,31 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
     return drop == 0 || (high < LARGEST_SHIFTED_RETURN && WithinOneBinade(low, high));
 }
 
+// How many periods down from the block at top every fraction that the shift
+// needs to stay on one side of a whole dollar does so, by the drifts of the
+// drops from whole dollars. Only an estimate: the shift checks it.
+std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
+                                        std::int64_t top,
+                                        const std::array<int, LONGEST_PERIOD>& failing) noexcept {
+    double periods = 0x1p40;
+    const auto keep = [&periods](double fraction, double drift) {
+        if (drift > 0.0) periods = std::min(periods, fraction / drift);
+        if (drift < 0.0) periods = std::min(periods, (1.0 - fraction) / -drift);
+    };
+    for (std::int64_t i = 0; i < period.length; ++i) {
+        const double lead = static_cast<double>(top - i);
+        for (int j = 0; j < rows.count; ++j) {
+            if (rows.normalised[j] == 1.0) continue;
+            const double share = lead / rows.normalised[j];
+            keep(share - std::floor(share), period.stakeOffWhole[j]);
+        }
+        const int r = failing[static_cast<std::size_t>(i)];
+        const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
+        keep(returned - std::floor(returned), period.returnOffWhole[r]);
+    }
+    return static_cast<std::int64_t>(periods);
+}
+
 // Period shift. Postcondition: given that lead stake top fails, every lead
 // stake above the result up to top fails (the result is top when the shift
 // rules out nothing); lead stakes below lowest are never looked at.
@@ -313,7 +360,8 @@ std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64
     for (std::int64_t i = 0; i < length; ++i) {
         const BetRowFigures figures = CountedRows(rows, top - i);
         int chosen = -1;
-        for (int r = 0; r < rows.count && chosen < 0; ++r) {
+        for (int k = 0; k < rows.count && chosen < 0; ++k) {
+            const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
             if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
                 chosen = r;
             }
@@ -332,7 +380,13 @@ std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64
         return true;
     };
     const std::int64_t most = (blockBottom - lowest) / length;
-    const std::int64_t good = detail::LastWhereHolds(shifts, 0, most, 0);
+    // Any number of periods for which the shift holds will do. The estimate
+    // usually holds; when it does not, a little less or halving finds one.
+    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, failing));
+    if (good > 0 && !shifts(good)) {
+        good -= good / 64 + 1;
+        while (good > 0 && !shifts(good)) good /= 2;
+    }
     // Every lead stake from blockBottom - good * P up to top fails.
     return good == 0 ? top : blockBottom - good * length - 1;
 }
@@ -366,7 +420,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     CandidateLeads range{1, top};
     Period period;
     std::int64_t failures = 0;
-    std::int64_t attemptInterval = PERIOD_ATTEMPT_INTERVAL;
+    std::int64_t nextAttempt = PERIOD_ATTEMPT_INTERVAL;
     while (leadStake >= range.lowest) {
         const BetStep step = CountedStep(rows, leadStake);
         // Monotone: every lower lead stake has a total at most this one.
@@ -383,14 +437,15 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
                 continue;
             }
         }
-        // A long run of failures is where the period shift pays for itself.
-        if (failures == PERIOD_ATTEMPT_INTERVAL) {
-            period = FindPeriod(rows);
-            attemptInterval = std::max(PERIOD_ATTEMPT_INTERVAL, period.length);
-        }
-        if (period.length != 0 && failures % attemptInterval == 0) {
+        // A long run of failures is where the period shift pays for itself. An
+        // attempt costs a period of steps, so one that skips nothing waits that
+        // many failures before the next; one that skips is tried again at once.
+        if (failures == PERIOD_ATTEMPT_INTERVAL) period = FindPeriod(rows);
+        if (period.length != 0 && failures >= nextAttempt) {
             const std::int64_t below = SkipByPeriod(rows, period, leadStake, range.lowest);
-            if (below < leadStake) {
+            const bool skipped = below < leadStake;
+            nextAttempt = failures + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period.length));
+            if (skipped) {
                 leadStake = below;
                 continue;
             }
