@@ -7,6 +7,7 @@
 
 #include "differential_support.h"
 #include "stress_books.h"
+#include "worst_books.h"
 
 namespace stakecalc::differential {
 namespace {
@@ -128,6 +129,31 @@ TEST(DifferentialSkips, OffEvenBooks) {
         if (ScanLength(sheet) > LONGEST_SCAN) continue;
         ++compared;
         EXPECT_TRUE(MatchesScan(sheet));
+    }
+}
+
+// Every exactly even two-decimal book at amounts a scan finishes quickly: the
+// fraction limits from the normalised dividends' denominators fail most of
+// them outright at every amount, and the long periods of the rest shift.
+TEST(DifferentialSkips, EvenTwoDecimalBooks) {
+    for (const auto& book : EvenTwoDecimalBooks()) {
+        for (std::int32_t amount : {1'000, 30'000}) {
+            EXPECT_TRUE(MatchesScan(MakeSheet(book, amount, StakeMode::Bet)));
+        }
+    }
+}
+
+// The worst-case Bet families cut down to amounts the scans finish within a
+// few milliseconds: the same books as the benchmark's and the step-count
+// tests', where the long runs of failing steps begin.
+TEST(DifferentialSkips, WorstFamiliesAtSmallerAmounts) {
+    for (const WorstFamily family : WORST_FAMILIES) {
+        std::vector<RunnerSheet> sheets = WorstSheets(family, 150, 0x5eed'0004);
+        for (RunnerSheet& sheet : sheets) {
+            if (sheet.mode == StakeMode::Bet) sheet.amount = 1 + sheet.amount % 400'000;
+            if (ScanLength(sheet) > 2'000'000) continue;
+            EXPECT_TRUE(MatchesScan(sheet)) << FamilyName(family);
+        }
     }
 }
 
