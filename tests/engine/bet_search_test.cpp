@@ -73,7 +73,9 @@ void ExpectWithinLimits(const std::vector<Pinned>& table, bool eachCounts = true
     for (const Pinned& row : table) {
         const std::uint64_t steps = Steps(row.sheets);
         EXPECT_LE(steps, row.limit) << row.books;
-        if (eachCounts) EXPECT_GT(steps, 0u) << row.books;
+        if (eachCounts) {
+            EXPECT_GT(steps, 0u) << row.books;
+        }
     }
 }
 
