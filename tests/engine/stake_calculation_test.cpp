@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stakecalc/detail/stakes_internal.h"
 #include "stakecalc/stakes.h"
 
 namespace stakecalc {

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "stakecalc/stakes.h"
+#include "stakecalc/detail/stakes_internal.h"
 
 namespace stakecalc::differential {
 
