@@ -12,53 +12,8 @@
 namespace stakecalc::differential {
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
-
-struct TableSheet {
-    std::array<float, RUNNER_COUNT> dividend;
-    std::int32_t amount;
-};
-
-// A selection of the sheets of the modes' edge-case tables and of the mended
-// faults. Each is run in all three modes: the fast searches must match the
-// scans on any sheet, not only on the mode whose table it came from.
-const TableSheet TABLE_SHEETS[] = {
-    {{2.5f, 4.0f, 6.0f}, 100},
-    {{3.0f, 5.0f}, 100},
-    {{2.0f}, 100},
-    {{2.3f}, 23},
-    {{2.5f, 0.0f, 4.0f, -3.0f, 6.0f}, 100},
-    {{2.0f, 2.0f}, 100},
-    {{1.5f, 1.5f}, 100},
-    {{0.5f}, 100},
-    {{2.5f, 4.0f, 6.0f}, 0},
-    {{10000.0f}, 100},
-    {{}, 100},
-    {{}, 0},
-    {{}, -5},
-    {{2.5f, 4.0f, 6.0f}, -100},
-    {{1.5f, 1.5f}, -100},
-    {{2.0f}, 1},
-    {{2.5f, 4.0f}, 13},
-    {{3.0f, 5.0f}, 3},
-    {{3.0f, 5.0f}, 2},
-    {{2.5f, 4.0f, 6.0f}, 5},
-    {{10.0f, 10.0f, 10.0f}, 100},
-    {{10.0f, 10.0f, 10.0f}, 101},
-    {{3.3f, 4.4f}, 50},
-    {{2.0f}, 2},
-    {{2.0f}, 3},
-    {{2.0f}, 4},
-    {{-1.0f, NaN, -INF}, 100},
-    {{2.5f, INF, 6.0f}, 100},  // what a dividend text of 1e39 gives
-    {{INF}, 1},
-    {{2.5f, 4.0f, 6.0f}, std::numeric_limits<std::int32_t>::min()},
-    {{2.0f}, std::numeric_limits<std::int32_t>::min()},
-};
-
 TEST(DifferentialTables, EveryTableSheetInEveryMode) {
-    for (const TableSheet& row : TABLE_SHEETS) {
+    for (const TableSheet& row : EDGE_CASE_SHEETS) {
         for (StakeMode mode : ALL_MODES) {
             EXPECT_TRUE(MatchesScan(MakeSheet(row.dividend, row.amount, mode)));
         }
