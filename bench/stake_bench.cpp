@@ -123,8 +123,10 @@ struct Times {
 // The value below which the given share of the values lie (nearest rank).
 double Quantile(std::vector<double> values, double share) {
     if (values.empty()) return 0.0;
-    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
     std::nth_element(values.begin(), at, values.end());
     return *at;
 }
@@ -222,8 +224,7 @@ constexpr int WORST_REFERENCE_EVERY = 20;
 
 std::vector<NamedSheet> WorstCorpus(stakecalc::differential::WorstFamily family) {
     std::vector<NamedSheet> corpus;
-    for (const RunnerSheet& sheet :
-         stakecalc::differential::WorstSheets(family, WORST_SHEETS)) {
+    for (const RunnerSheet& sheet : stakecalc::differential::WorstSheets(family, WORST_SHEETS)) {
         corpus.push_back({Describe(sheet), sheet});
     }
     return corpus;

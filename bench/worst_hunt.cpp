@@ -41,7 +41,8 @@ constexpr std::size_t KEPT = 10;
 
 int main(int argc, char** argv) {
     if (argc < 3 && !(argc == 2 && std::string(argv[1]) == "hard")) {
-        std::fprintf(stderr, "usage: worst_hunt FAMILY SHEETS [THREADS [SEED]] | worst_hunt hard\n");
+        std::fprintf(stderr,
+                     "usage: worst_hunt FAMILY SHEETS [THREADS [SEED]] | worst_hunt hard\n");
         return 2;
     }
     if (std::string(argv[1]) == "hard") {
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            WorstSheetSource source(WORST_FAMILIES[family], seed * 1000 + static_cast<std::uint64_t>(t));
+            WorstSheetSource source(WORST_FAMILIES[family],
+                                    seed * 1000 + static_cast<std::uint64_t>(t));
             std::vector<Timed> mine;
             std::vector<double> times;
             for (long long i = t; i < sheets; i += threads) {

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&sheet.dividend[row], &word, sizeof word);
         }
     }
-    if (differential::ScanLength(sheet) > LONGEST_FUZZED_SCAN) return -1;  // not worth keeping in the corpus
+    if (differential::ScanLength(sheet) > LONGEST_FUZZED_SCAN)
+        return -1;  // not worth keeping in the corpus
 
     const StakeResult fast = CalculateStakes(sheet);
     const StakeResult scan = CalculateStakesByScan(sheet);

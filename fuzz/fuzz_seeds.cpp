@@ -20,7 +20,8 @@ void Write(const std::string& directory, const RunnerSheet& sheet) {
     if (ScanLength(sheet) > LONGEST_FUZZED_SCAN) return;
     const std::vector<std::uint8_t> bytes = EncodeSheet(sheet);
     std::ofstream file(directory + "/seed-" + std::to_string(written++), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -32,11 +33,13 @@ int main(int argc, char** argv) {
     }
     const std::string directory = argv[1];
     for (const TableSheet& edge : EDGE_CASE_SHEETS) {
-        for (StakeMode mode : ALL_MODES) Write(directory, MakeSheet(edge.dividend, edge.amount, mode));
+        for (StakeMode mode : ALL_MODES)
+            Write(directory, MakeSheet(edge.dividend, edge.amount, mode));
     }
     for (const StressBook& book : StressBooks()) {
         for (std::int32_t amount : {7, 100, 20'000}) {
-            for (StakeMode mode : ALL_MODES) Write(directory, MakeSheet(book.dividend, amount, mode));
+            for (StakeMode mode : ALL_MODES)
+                Write(directory, MakeSheet(book.dividend, amount, mode));
         }
     }
     for (const WorstFamily family : WORST_FAMILIES) {

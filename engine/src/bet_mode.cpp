@@ -95,7 +95,7 @@ constexpr int LARGEST_GAP_EXPONENT = 60;
 // cannot happen when 1 / D > 2^-23. Otherwise s = floor(L / n) and
 // 0 <= f <= 1 - 1 / D. gap is at most 1 / D (GAP_SHRINK).
 FractionLimit LimitFraction(double normalised) noexcept {
-    if (normalised == 1.0) return {1.0, 0.0};  // s = L exactly
+    if (normalised == 1.0) return {1.0, 0.0};                       // s = L exactly
     if (!(normalised < 0x1p31)) return {0.0, HALF_ULP_BELOW_2_31};  // holds for any fraction
     int exponent = 0;
     double odd = std::frexp(normalised, &exponent);  // n = odd * 2^exponent
@@ -182,7 +182,7 @@ CandidateLeads ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noex
         for (int split = looseRows;; split = (split - 1) & looseRows) {  // every U
             const int inV = looseRows & ~split;
             const double up = perDollar[a] * outsideV[inV] + fromV[inV] + margin;  // >= Q
-            const double need = 1.0 - fractionsU[split] - own - NEED_ROOM;  // <= need
+            const double need = 1.0 - fractionsU[split] - own - NEED_ROOM;         // <= need
             if (need > 0.0) {
                 if (up <= 0.0) return none;
                 // L >= need / Q >= need / up; the factor covers the rounding.
@@ -259,8 +259,7 @@ Period FindPeriod(const LeadRows& rows) noexcept {
             }
             order[at] = i;
         }
-        const double offWhole =
-            std::max(stakeOffWhole, returnOffWhole[period.byReturnOffWhole[0]]);
+        const double offWhole = std::max(stakeOffWhole, returnOffWhole[period.byReturnOffWhole[0]]);
         if (offWhole < bestOffWhole) {
             best = period;
             bestOffWhole = offWhole;
@@ -316,16 +315,16 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
     return drop == 0 || (high < LARGEST_SHIFTED_RETURN && WithinOneBinade(low, high));
 }
 
-// How many periods down from the block at top every fraction that the shift
-// needs to stay on one side of a whole dollar does so, by the drifts of the
-// drops from whole dollars. Only an estimate: the shift checks it.
+// How many periods down from the block at top every fraction the shift needs
+// stays on one side of a whole dollar, each moving by its drop's distance from
+// a whole dollar per period. Only an estimate: the shift checks it.
 std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
                                         std::int64_t top,
                                         const std::array<int, LONGEST_PERIOD>& failing) noexcept {
     double periods = 0x1p40;
-    const auto keep = [&periods](double fraction, double drift) {
-        if (drift > 0.0) periods = std::min(periods, fraction / drift);
-        if (drift < 0.0) periods = std::min(periods, (1.0 - fraction) / -drift);
+    const auto keep = [&periods](double fraction, double offWhole) {
+        if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
+        if (offWhole < 0.0) periods = std::min(periods, (1.0 - fraction) / -offWhole);
     };
     for (std::int64_t i = 0; i < period.length; ++i) {
         const double lead = static_cast<double>(top - i);
@@ -444,7 +443,8 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
         if (period.length != 0 && failures >= nextAttempt) {
             const std::int64_t below = SkipByPeriod(rows, period, leadStake, range.lowest);
             const bool skipped = below < leadStake;
-            nextAttempt = failures + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period.length));
+            nextAttempt =
+                failures + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period.length));
             if (skipped) {
                 leadStake = below;
                 continue;

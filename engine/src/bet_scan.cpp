@@ -13,8 +13,9 @@ struct ScanStep {
     bool everyRunnerProfits = true;
 };
 
-ScanStep EvaluateScanStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
-                        std::int64_t leadStake) noexcept {
+ScanStep EvaluateScanStep(const RunnerSheet& sheet,
+                          const std::array<float, RUNNER_COUNT>& normalised,
+                          std::int64_t leadStake) noexcept {
     std::array<std::int64_t, RUNNER_COUNT> returns{};
     ScanStep step;
     for (int row = 0; row < RUNNER_COUNT; ++row) {

@@ -134,15 +134,6 @@ std::int64_t LargestLeadWithTotalAtMost(const Total& total, std::int64_t limit, 
     return good;
 }
 
-// The largest x in [lo, hi] where holds(x), or lo - 1 when there is none, for
-// a predicate that holds up to some point and never after it.
-template <typename Holds>
-std::int64_t LastWhereHolds(const Holds& holds, std::int64_t lo, std::int64_t hi,
-                            std::int64_t guess) noexcept {
-    const auto broken = [&holds](std::int64_t x) { return holds(x) ? 0 : 1; };
-    return LargestLeadWithTotalAtMost(broken, 0, lo, hi, guess);
-}
-
 // Clamps a double estimate of a lead stake into [lo, hi]; NaN gives lo.
 inline std::int64_t LeadEstimate(double estimate, std::int64_t lo, std::int64_t hi) noexcept {
     if (!(estimate > static_cast<double>(lo))) return lo;

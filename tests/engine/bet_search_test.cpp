@@ -86,10 +86,12 @@ TEST(BetSearchSteps, TotalBound) {
     for (const RunnerSheet& sheet : StressSheets("over-round", LARGEST_AMOUNT)) {
         overRound.push_back(sheet);
     }
-    ExpectWithinLimits({
-        {"over-round stress books at 10^6 and 2^31 - 1", overRound, 10},
-        {"even two-decimal books at 3 * 10^6", EvenTwoDecimalSheets(3'000'000), 100},
-    }, false);
+    ExpectWithinLimits(
+        {
+            {"over-round stress books at 10^6 and 2^31 - 1", overRound, 10},
+            {"even two-decimal books at 3 * 10^6", EvenTwoDecimalSheets(3'000'000), 100},
+        },
+        false);
 }
 
 // Exactly even two-decimal books at the largest amount, where a row whose

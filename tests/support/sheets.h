@@ -121,7 +121,8 @@ inline constexpr TableSheet EDGE_CASE_SHEETS[] = {
     {{2.0f}, 4},
     {{-1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()},
      100},
-    {{2.5f, std::numeric_limits<float>::infinity(), 6.0f}, 100},  // what a dividend text of 1e39 gives
+    {{2.5f, std::numeric_limits<float>::infinity(), 6.0f},
+     100},  // what a dividend text of 1e39 gives
     {{std::numeric_limits<float>::infinity()}, 1},
     {{2.5f, 4.0f, 6.0f}, std::numeric_limits<std::int32_t>::min()},
     {{2.0f}, std::numeric_limits<std::int32_t>::min()},

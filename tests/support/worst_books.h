@@ -98,10 +98,10 @@ inline bool HasRowWithoutProfitPerDollar(const std::array<float, RUNNER_COUNT>& 
 
 // The families, each drawn from its own seed.
 enum class WorstFamily {
-    BetOffEven,          // arbitrary float books off even, $1 to 2^31 - 1
-    BetEvenTwoDecimal,   // exactly even two-decimal books at large amounts
-    BetRowWithoutProfit, // books with a row whose P is zero or negative
-    ProfitHugeDividend,  // a hair off even plus one dividend >= 1e9, a few dollars
+    BetOffEven,           // arbitrary float books off even, $1 to 2^31 - 1
+    BetEvenTwoDecimal,    // exactly even two-decimal books at large amounts
+    BetRowWithoutProfit,  // books with a row whose P is zero or negative
+    ProfitHugeDividend,   // a hair off even plus one dividend >= 1e9, a few dollars
 };
 
 inline constexpr WorstFamily WORST_FAMILIES[] = {
@@ -139,9 +139,8 @@ public:
             }
             case WorstFamily::BetRowWithoutProfit:
                 for (;;) {
-                    std::array<float, RUNNER_COUNT> book = random_.Between(0, 1) == 0
-                                                               ? random_.OffEvenBook()
-                                                               : random_.NearEvenBook();
+                    std::array<float, RUNNER_COUNT> book =
+                        random_.Between(0, 1) == 0 ? random_.OffEvenBook() : random_.NearEvenBook();
                     if (HasRowWithoutProfitPerDollar(book)) {
                         return MakeSheet(book, Amount(1'000'000), StakeMode::Bet);
                     }
@@ -154,8 +153,7 @@ public:
                 }
                 if (free == nullptr) free = &book[RUNNER_COUNT - 1];
                 *free = static_cast<float>(std::pow(10.0, 9.0 + 7.0 * random_.Unit()));
-                return MakeSheet(Shuffled(book),
-                                 static_cast<std::int32_t>(random_.Between(1, 12)),
+                return MakeSheet(Shuffled(book), static_cast<std::int32_t>(random_.Between(1, 12)),
                                  StakeMode::Profit);
             }
         }
@@ -165,8 +163,8 @@ public:
 private:
     // Half spread over the logarithm from lowest up, half uniform up to 2^31 - 1.
     std::int32_t Amount(std::int32_t lowest) {
-        if (random_.Between(0, 1) == 0) return static_cast<std::int32_t>(
-            random_.Between(lowest, LARGEST_AMOUNT));
+        if (random_.Between(0, 1) == 0)
+            return static_cast<std::int32_t>(random_.Between(lowest, LARGEST_AMOUNT));
         const double low = std::log(static_cast<double>(lowest));
         const double high = std::log(static_cast<double>(LARGEST_AMOUNT));
         const double amount = std::floor(std::exp(low + (high - low) * random_.Unit()));

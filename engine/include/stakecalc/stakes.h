@@ -13,8 +13,7 @@ namespace stakecalc {
 // operation; a platform without them would give other dollars.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24,
               "float must be IEEE 754 binary32");
-static_assert(std::numeric_limits<double>::is_iec559 &&
-                  std::numeric_limits<double>::digits == 53,
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
               "double must be IEEE 754 binary64");
 
 inline constexpr int RUNNER_COUNT = 5;

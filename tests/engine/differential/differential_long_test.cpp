@@ -76,7 +76,8 @@ TEST(DifferentialLong, WorstFamiliesSampled) {
     int skipped = 0;
     std::vector<RunnerSheet> sheets;
     for (const WorstFamily family : WORST_FAMILIES) {
-        for (const RunnerSheet& sheet : WorstSheets(family, perFamily, SEED)) sheets.push_back(sheet);
+        for (const RunnerSheet& sheet : WorstSheets(family, perFamily, SEED))
+            sheets.push_back(sheet);
     }
     for (const NamedSheet& hard : HardSheets()) sheets.push_back(hard.sheet);
     for (const RunnerSheet& sheet : sheets) {

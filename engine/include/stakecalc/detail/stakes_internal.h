@@ -36,8 +36,7 @@ void CalculateProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
 
 // The plain one-dollar-at-a-time searches, which CalculateStakesByScan
 // dispatches to.
-void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                   StakeResult& result) noexcept;
+void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis& basis, StakeResult& result) noexcept;
 void ScanProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
                       StakeResult& result) noexcept;
 
