@@ -204,7 +204,7 @@ CandidateLeads ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noex
 
 // The longest period the shift tries. It evaluates a whole period of steps
 // before it skips, so it is tried only once per that many failures.
-constexpr std::int64_t LONGEST_PERIOD = 1024;
+constexpr std::int64_t LONGEST_PERIOD = 4096;
 constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
