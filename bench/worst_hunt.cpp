@@ -2,9 +2,11 @@
 // sheets of one worst-case family (tests/support/worst_books.h) on several
 // threads and prints the slowest ones found, as sheets that can be pasted back.
 //   worst_hunt FAMILY SHEETS [THREADS [SEED]]
-// FAMILY is 0 to 3 in the order of WORST_FAMILIES, or "hard" for the sheets
-// that once took seconds, each timed once.
+// FAMILY is 0 to 3 in the order of WORST_FAMILIES, "bet" for the three Bet
+// families in turn (the whole Bet corpus), or "hard" for the sheets that once
+// took seconds, each timed once.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const int family = std::atoi(argv[1]);
+    const bool allBet = std::string(argv[1]) == "bet";
+    const int family = allBet ? 0 : std::atoi(argv[1]);
     const long long sheets = std::atoll(argv[2]);
     const int threads = argc > 3 ? std::atoi(argv[3]) : 4;
     const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 7;
@@ -63,17 +66,24 @@ int main(int argc, char** argv) {
     std::mutex lock;
     std::vector<Timed> slowest;
     std::vector<double> all;
+    std::array<std::vector<double>, 3> byFamily;  // in "bet": each family's own times
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            WorstSheetSource source(WORST_FAMILIES[family],
-                                    seed * 1000 + static_cast<std::uint64_t>(t));
+            std::vector<WorstSheetSource> sources;
+            for (int f = 0; f < (allBet ? 3 : 1); ++f) {
+                sources.emplace_back(WORST_FAMILIES[allBet ? f : family],
+                                     seed * 1000 + static_cast<std::uint64_t>(t));
+            }
             std::vector<Timed> mine;
             std::vector<double> times;
+            std::array<std::vector<double>, 3> mineByFamily;
             for (long long i = t; i < sheets; i += threads) {
-                const RunnerSheet sheet = source.Next();
+                const std::size_t from = static_cast<std::size_t>(i / threads) % sources.size();
+                const RunnerSheet sheet = sources[from].Next();
                 const double ns = TimeOnce(sheet);
                 times.push_back(ns);
+                mineByFamily[from].push_back(ns);
                 mine.push_back({ns, sheet});
                 if (mine.size() > 4 * KEPT) {
                     std::nth_element(mine.begin(), mine.begin() + KEPT, mine.end(),
@@ -84,18 +94,29 @@ int main(int argc, char** argv) {
             const std::lock_guard<std::mutex> guard(lock);
             slowest.insert(slowest.end(), mine.begin(), mine.end());
             all.insert(all.end(), times.begin(), times.end());
+            for (std::size_t f = 0; f < byFamily.size(); ++f) {
+                byFamily[f].insert(byFamily[f].end(), mineByFamily[f].begin(),
+                                   mineByFamily[f].end());
+            }
         });
     }
     for (std::thread& worker : workers) worker.join();
     std::sort(slowest.begin(), slowest.end(),
               [](const Timed& a, const Timed& b) { return a.ns > b.ns; });
-    std::sort(all.begin(), all.end());
-    const auto at = [&all](double share) {
-        return all[std::min(all.size() - 1, static_cast<std::size_t>(share * all.size()))];
+    const auto report = [](const char* name, std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        const auto at = [&times](double share) {
+            return times[std::min(
+                times.size() - 1,
+                static_cast<std::size_t>(share * static_cast<double>(times.size())))];
+        };
+        std::printf("%s: %zu sheets, median %.0f ns, p99.9 %.0f ns, p99.99 %.0f ns, max %.0f ns\n",
+                    name, times.size(), at(0.5), at(0.999), at(0.9999), times.back());
     };
-    std::printf("%s: %zu sheets, median %.0f ns, p99.9 %.0f ns, p99.99 %.0f ns, max %.0f ns\n",
-                FamilyName(WORST_FAMILIES[family]), all.size(), at(0.5), at(0.999), at(0.9999),
-                all.back());
+    if (allBet) {
+        for (int f = 0; f < 3; ++f) report(FamilyName(WORST_FAMILIES[f]), byFamily[f]);
+    }
+    report(allBet ? "every Bet family" : FamilyName(WORST_FAMILIES[family]), all);
     for (std::size_t i = 0; i < std::min(KEPT, slowest.size()); ++i) {
         std::printf("%12.0f ns  %s\n", slowest[i].ns, Describe(slowest[i].sheet).c_str());
     }
