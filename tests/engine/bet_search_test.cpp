@@ -96,17 +96,18 @@ TEST(BetSearchSteps, TotalBound) {
 
 // Exactly even two-decimal books at the largest amount, where a row whose
 // profit per lead dollar is nil cannot make the dollar it needs from the
-// fractions the other rows' denominators allow (3,424 steps over the 529
-// books; 349,670,121 without it), and the issue's three of them.
+// fractions the other rows' denominators allow: 3,424 steps over the 529 books
+// (113,933,817 without it), 11 over the three of them that once took seconds
+// (33,080 without it, left to the period shift).
 TEST(BetSearchSteps, FractionBound) {
-    const std::vector<RunnerSheet> issueSheets = {
+    const std::vector<RunnerSheet> onceSlowSheets = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
         MakeSheet({1.45f, 5.80f, 7.25f}, LARGEST_AMOUNT, StakeMode::Bet),
         MakeSheet({1.96f, 2.45f, 12.25f}, LARGEST_AMOUNT, StakeMode::Bet),
     };
     ExpectWithinLimits({
         {"even two-decimal books at 2^31 - 1", EvenTwoDecimalSheets(LARGEST_AMOUNT), 10'000},
-        {"1.60/4.80/6.00, 1.45/5.80/7.25, 1.96/2.45/12.25 at 2^31 - 1", issueSheets, 30},
+        {"1.60/4.80/6.00, 1.45/5.80/7.25, 1.96/2.45/12.25 at 2^31 - 1", onceSlowSheets, 30},
     });
 }
 
