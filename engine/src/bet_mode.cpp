@@ -321,7 +321,7 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
 std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
                                         std::int64_t top,
                                         const std::array<int, LONGEST_PERIOD>& failing) noexcept {
-    double periods = 0x1p40;
+    double periods = 0x1p40;  // beyond any run: at most 2^31 lead stakes are searched
     const auto keep = [&periods](double fraction, double offWhole) {
         if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
         if (offWhole < 0.0) periods = std::min(periods, (1.0 - fraction) / -offWhole);
