@@ -18,18 +18,25 @@
 //     10^6 only, and not where its Profit bound lies beyond 2 * 10^8 lead
 //     stakes (a lone 9999.999 from 10^4 up): a failing scan there takes
 //     seconds to tens of seconds.
+//   hard: the sheets that once took seconds (tests/support/worst_books.h),
+//     one benchmark each.
+//   worst: the worst-case families of the same header, seeded, at amounts up
+//     to 2147483647, one by one and all together, with p99.9 beside median
+//     and max; the reference is sampled (see WORST_REFERENCE_EVERY).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "sheets.h"
 #include "stress_books.h"
+#include "worst_books.h"
 
 namespace {
 
@@ -44,10 +51,7 @@ using stakecalc::differential::StressBook;
 constexpr std::int64_t REFERENCE_STEPS = 20'000'000;
 constexpr int REALISTIC_SHEETS = 20'000;
 
-struct NamedSheet {
-    std::string name;
-    RunnerSheet sheet;
-};
+using stakecalc::differential::NamedSheet;
 
 std::string Describe(const RunnerSheet& sheet) {
     std::string text = "$" + std::to_string(sheet.amount) + " on";
@@ -116,15 +120,22 @@ struct Times {
     std::size_t slowest = 0;
 };
 
-double Median(std::vector<double> values) {
+// The value below which the given share of the values lie (nearest rank).
+double Quantile(std::vector<double> values, double share) {
     if (values.empty()) return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
+double Median(std::vector<double> values) { return Quantile(std::move(values), 0.5); }
+
 void RunCorpus(benchmark::State& state, const std::vector<NamedSheet>& corpus,
-               bool referenceFor(const RunnerSheet&)) {
+               const std::function<bool(const RunnerSheet&)>& referenceFor,
+               const std::string& title = "") {
     Times fast;
     Times reference;
     std::vector<double> fastWhereBoth;
@@ -151,14 +162,16 @@ void RunCorpus(benchmark::State& state, const std::vector<NamedSheet>& corpus,
     const double fastMedianWhereBoth = Median(fastWhereBoth);
     state.counters["sheets"] = static_cast<double>(fast.ns.size());
     state.counters["fast_median_ns"] = Median(fast.ns);
+    state.counters["fast_p999_ns"] = Quantile(fast.ns, 0.999);
     state.counters["fast_max_ns"] = fast.largest;
     state.counters["ref_sheets"] = static_cast<double>(reference.ns.size());
     state.counters["ref_median_ns"] = Median(reference.ns);
+    state.counters["ref_p999_ns"] = Quantile(reference.ns, 0.999);
     state.counters["ref_max_ns"] = reference.largest;
     state.counters["ratio_median"] =
         fastMedianWhereBoth > 0.0 ? Median(reference.ns) / fastMedianWhereBoth : 0.0;
     state.counters["ratio_total"] = fastTotal > 0.0 ? referenceTotal / fastTotal : 0.0;
-    state.SetLabel("slowest: " + corpus[fast.slowest].name);
+    state.SetLabel(title + "slowest: " + corpus[fast.slowest].name);
 }
 
 bool ReferenceIsShort(const RunnerSheet& sheet) { return ScanLength(sheet) <= REFERENCE_STEPS; }
@@ -183,6 +196,67 @@ void ModeArguments(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_Realistic)->Apply(ModeArguments);
 BENCHMARK(BM_Stress)->Apply(ModeArguments);
+
+// The sheets that once took seconds, one benchmark each so that every one
+// shows its own time. The reference runs only where its scan is at most
+// HARD_REFERENCE_STEPS lead stakes long; the longer ones take 5 to 40 s.
+constexpr std::int64_t HARD_REFERENCE_STEPS = 400'000'000;
+
+void BM_Hard(benchmark::State& state) {
+    const NamedSheet hard =
+        stakecalc::differential::HardSheets()[static_cast<std::size_t>(state.range(0))];
+    RunCorpus(state, {hard},
+              [](const RunnerSheet& sheet) { return ScanLength(sheet) <= HARD_REFERENCE_STEPS; });
+}
+
+void HardArguments(benchmark::internal::Benchmark* benchmark) {
+    const auto count = static_cast<std::int64_t>(stakecalc::differential::HardSheets().size());
+    for (std::int64_t i = 0; i < count; ++i) benchmark->Arg(i);
+    benchmark->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Hard)->Apply(HardArguments);
+
+// The worst-case families, seeded: WORST_SHEETS each. A plain scan of one of
+// them takes up to 40 s, so the reference is sampled: every
+// WORST_REFERENCE_EVERY-th sheet whose scan is at most REFERENCE_STEPS long.
+constexpr int WORST_SHEETS = 20'000;
+constexpr int WORST_REFERENCE_EVERY = 20;
+
+std::vector<NamedSheet> WorstCorpus(stakecalc::differential::WorstFamily family) {
+    std::vector<NamedSheet> corpus;
+    for (const RunnerSheet& sheet : stakecalc::differential::WorstSheets(family, WORST_SHEETS)) {
+        corpus.push_back({Describe(sheet), sheet});
+    }
+    return corpus;
+}
+
+bool SampledReference(const RunnerSheet& sheet) {
+    static int seen = 0;  // counts over every corpus, so each run samples the same sheets
+    return ++seen % WORST_REFERENCE_EVERY == 0 && ScanLength(sheet) <= REFERENCE_STEPS;
+}
+
+void BM_Worst(benchmark::State& state) {
+    using stakecalc::differential::WORST_FAMILIES;
+    if (state.range(0) < static_cast<std::int64_t>(std::size(WORST_FAMILIES))) {
+        const auto family = WORST_FAMILIES[static_cast<std::size_t>(state.range(0))];
+        RunCorpus(state, WorstCorpus(family), SampledReference,
+                  std::string(stakecalc::differential::FamilyName(family)) + "; ");
+        return;
+    }
+    std::vector<NamedSheet> all;  // the whole corpus, every family
+    for (const auto family : WORST_FAMILIES) {
+        const std::vector<NamedSheet> corpus = WorstCorpus(family);
+        all.insert(all.end(), corpus.begin(), corpus.end());
+    }
+    RunCorpus(state, all, SampledReference, "all families; ");
+}
+
+void WorstArguments(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("family");
+    for (std::int64_t i = 0; i <= 4; ++i) benchmark->Arg(i);  // 4: all families together
+    benchmark->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Worst)->Apply(WorstArguments);
 
 // One textbook sheet per mode in the library's usual loop, for a quick look.
 void BM_TextbookSheet(benchmark::State& state) {

@@ -6,21 +6,21 @@
 // of 1.01 to 100 with two decimals, nudged by a few units in the last place;
 // otherwise they are the float's own bits, NaN, infinity and subnormals
 // included. Style bit 5 keeps the amount as it is; otherwise it is brought
-// within ±5000. Sheets whose plain scan could be longer than LONGEST_SCAN lead
-// stakes are left out so that each run stays quick.
+// within ±5000. Sheets whose plain scan could be longer than LONGEST_FUZZED_SCAN
+// lead stakes are left out so that each run stays quick. fuzz_seeds writes
+// the starting corpus in this layout.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_layout.h"
 #include "sheets.h"
 
 namespace {
 
 using namespace stakecalc;
-
-constexpr std::int64_t LONGEST_SCAN = 20'000;
 
 std::uint32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint8_t bytes[4] = {};
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&sheet.dividend[row], &word, sizeof word);
         }
     }
-    if (differential::ScanLength(sheet) > LONGEST_SCAN) return -1;  // not worth keeping in the corpus
+    if (differential::ScanLength(sheet) > LONGEST_FUZZED_SCAN)
+        return -1;  // not worth keeping in the corpus
 
     const StakeResult fast = CalculateStakes(sheet);
     const StakeResult scan = CalculateStakesByScan(sheet);

@@ -7,15 +7,17 @@ using detail::TruncateWide;
 
 namespace {
 
-struct BetStep {
+// What the scan needs of a step; the fast search keeps the lowest return instead.
+struct ScanStep {
     std::int64_t total = 0;
     bool everyRunnerProfits = true;
 };
 
-BetStep EvaluateBetStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
-                        std::int64_t leadStake) noexcept {
+ScanStep EvaluateScanStep(const RunnerSheet& sheet,
+                          const std::array<float, RUNNER_COUNT>& normalised,
+                          std::int64_t leadStake) noexcept {
     std::array<std::int64_t, RUNNER_COUNT> returns{};
-    BetStep step;
+    ScanStep step;
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
         if (!TakesPart(dividend)) continue;
@@ -38,7 +40,7 @@ void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult& res
     const float lowest = FindLowestDividend(sheet);
     const auto normalised = NormaliseDividends(sheet, lowest);
     for (std::int64_t leadStake = sheet.amount; leadStake >= 1; --leadStake) {
-        const BetStep step = EvaluateBetStep(sheet, normalised, leadStake);
+        const ScanStep step = EvaluateScanStep(sheet, normalised, leadStake);
         if (step.total <= sheet.amount && step.everyRunnerProfits) {
             detail::CompleteFromStep(sheet, normalised, leadStake, step.total, result);
             return;

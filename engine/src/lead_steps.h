@@ -42,18 +42,34 @@ inline std::int64_t BetTotal(const LeadRows& rows, std::int64_t leadStake) noexc
     return total;
 }
 
+// Every row's return of one Bet step and the step total, with the scan's
+// operations.
+struct BetRowFigures {
+    std::array<std::int64_t, RUNNER_COUNT> returns{};
+    std::int64_t total = 0;
+};
+
+inline BetRowFigures EvaluateBetRows(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    BetRowFigures figures;
+    for (int i = 0; i < rows.count; ++i) {
+        const std::int64_t stake = RowStake(leadStake, rows.normalised[i]);
+        figures.returns[i] = TruncateWide(static_cast<double>(stake) * rows.dividend[i]);
+        figures.total += stake;
+    }
+    return figures;
+}
+
 struct BetStep {
     std::int64_t total = 0;
     std::int64_t lowestReturn = WIDE_LIMIT;  // every runner profits iff this exceeds total
 };
 
 inline BetStep EvaluateBetStep(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    const BetRowFigures figures = EvaluateBetRows(rows, leadStake);
     BetStep step;
+    step.total = figures.total;
     for (int i = 0; i < rows.count; ++i) {
-        const std::int64_t stake = RowStake(leadStake, rows.normalised[i]);
-        const std::int64_t returned = TruncateWide(static_cast<double>(stake) * rows.dividend[i]);
-        step.total += stake;
-        step.lowestReturn = std::min(step.lowestReturn, returned);
+        step.lowestReturn = std::min(step.lowestReturn, figures.returns[i]);
     }
     return step;
 }

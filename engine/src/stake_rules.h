@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "stakecalc/stakes.h"
+#include "stakecalc/detail/stakes_internal.h"
 
 namespace stakecalc::detail {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "stakecalc/stakes.h"
+#include "stakecalc/detail/stakes_internal.h"
 
 namespace stakecalc::differential {
 
@@ -82,6 +82,51 @@ inline std::int64_t ScanLength(const RunnerSheet& sheet) {
             return 0;
     }
 }
+
+struct TableSheet {
+    std::array<float, RUNNER_COUNT> dividend;
+    std::int32_t amount;
+};
+
+// The sheets of the modes' edge-case tables and of the mended faults, without
+// their figures: the differential tests run each in every mode and the fuzz
+// seeds start from them. The engine's own tests keep their copies beside the
+// figures each sheet must give, an independent statement of what is right.
+inline constexpr TableSheet EDGE_CASE_SHEETS[] = {
+    {{2.5f, 4.0f, 6.0f}, 100},
+    {{3.0f, 5.0f}, 100},
+    {{2.0f}, 100},
+    {{2.3f}, 23},
+    {{2.5f, 0.0f, 4.0f, -3.0f, 6.0f}, 100},
+    {{2.0f, 2.0f}, 100},
+    {{1.5f, 1.5f}, 100},
+    {{0.5f}, 100},
+    {{2.5f, 4.0f, 6.0f}, 0},
+    {{10000.0f}, 100},
+    {{}, 100},
+    {{}, 0},
+    {{}, -5},
+    {{2.5f, 4.0f, 6.0f}, -100},
+    {{1.5f, 1.5f}, -100},
+    {{2.0f}, 1},
+    {{2.5f, 4.0f}, 13},
+    {{3.0f, 5.0f}, 3},
+    {{3.0f, 5.0f}, 2},
+    {{2.5f, 4.0f, 6.0f}, 5},
+    {{10.0f, 10.0f, 10.0f}, 100},
+    {{10.0f, 10.0f, 10.0f}, 101},
+    {{3.3f, 4.4f}, 50},
+    {{2.0f}, 2},
+    {{2.0f}, 3},
+    {{2.0f}, 4},
+    {{-1.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()},
+     100},
+    {{2.5f, std::numeric_limits<float>::infinity(), 6.0f},
+     100},  // what a dividend text of 1e39 gives
+    {{std::numeric_limits<float>::infinity()}, 1},
+    {{2.5f, 4.0f, 6.0f}, std::numeric_limits<std::int32_t>::min()},
+    {{2.0f}, std::numeric_limits<std::int32_t>::min()},
+};
 
 // SplitMix64: the same sequence on every platform and standard library.
 class SheetSource {

@@ -13,8 +13,7 @@ namespace stakecalc {
 // operation; a platform without them would give other dollars.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24,
               "float must be IEEE 754 binary32");
-static_assert(std::numeric_limits<double>::is_iec559 &&
-                  std::numeric_limits<double>::digits == 53,
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
               "double must be IEEE 754 binary64");
 
 inline constexpr int RUNNER_COUNT = 5;
@@ -35,11 +34,6 @@ struct StakeResult {
     bool succeeded = true;  // when false the figures mean nothing and are not shown
 };
 
-struct StakeBasis {
-    std::int32_t baseTotal = 0;  // Return mode's stakes added up (saturated to 32 bits)
-    float dividendSum = 0.0f;    // dividends taking part, added up; Profit mode's bound
-};
-
 inline constexpr float LOWEST_DIVIDEND_START = 9999.999f;
 inline constexpr std::int32_t PROFIT_TOLERANCE = 3;
 inline constexpr float PROFIT_SEARCH_FACTOR = 10.0f;
@@ -47,34 +41,9 @@ inline constexpr float PROFIT_SEARCH_FACTOR = 10.0f;
 // The one entry: accepts every sheet, throws nothing, always ends.
 StakeResult CalculateStakes(const RunnerSheet& sheet) noexcept;
 
-StakeBasis PrepareStakeBasis(const RunnerSheet& sheet) noexcept;
-float FindLowestDividend(const RunnerSheet& sheet) noexcept;
-std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
-                                                   float lowestDividend) noexcept;
-
-// Drops the fraction toward zero. Values beyond the 32-bit range saturate and
-// NaN gives 0, so no input is undefined behaviour; the modes never show a
-// saturated figure (they fail instead).
-std::int32_t TruncateToInt(double value) noexcept;
-
-// Each mode completes a result that the dispatch initialised: every figure 0,
-// totalOutlay = basis.baseTotal, succeeded true.
-void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                           StakeResult& result) noexcept;
-void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                        StakeResult& result) noexcept;
-void CalculateProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                           StakeResult& result) noexcept;
-
-// The plain one-dollar-at-a-time searches. They define what Bet and Profit
-// modes answer; the functions above give the same results faster. Kept for
-// tests and benchmarks, not for the window.
-void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                   StakeResult& result) noexcept;
-void ScanProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
-                      StakeResult& result) noexcept;
-
-// The dispatch with the plain searches in place of the fast ones.
+// The dispatch with the plain one-dollar-at-a-time searches in place of the
+// fast ones: what Bet and Profit modes are defined to answer, which
+// CalculateStakes gives faster. For tests and benchmarks, not for the window.
 StakeResult CalculateStakesByScan(const RunnerSheet& sheet) noexcept;
 
 }  // namespace stakecalc

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "differential_support.h"
+#include "worst_books.h"
 
 namespace stakecalc::differential {
 namespace {
@@ -60,6 +61,35 @@ TEST(DifferentialLong, NearEvenBooksAtLargerAmounts) {
         ++compared;
         ASSERT_TRUE(MatchesScan(sheet)) << "near-even sheet " << compared << ", seed " << SEED;
     }
+}
+
+// The worst-case families at their own amounts, up to 2147483647, where one
+// Bet scan takes up to 40 s: SHEETS / 10000 per family, and the sheets that
+// once took seconds. The scans' length grows with SHEETS too (5000 lead
+// stakes a sheet, so the reduced default leaves out those above 10^8 and
+// STAKECALC_DIFFERENTIAL_SHEETS=500000 runs every one); each left out is
+// counted.
+TEST(DifferentialLong, WorstFamiliesSampled) {
+    const auto perFamily = static_cast<int>(SHEETS / 10000 + 1);
+    const auto longestScan = static_cast<std::int64_t>(SHEETS * 5000);
+    int compared = 0;
+    int skipped = 0;
+    std::vector<RunnerSheet> sheets;
+    for (const WorstFamily family : WORST_FAMILIES) {
+        for (const RunnerSheet& sheet : WorstSheets(family, perFamily, SEED))
+            sheets.push_back(sheet);
+    }
+    for (const NamedSheet& hard : HardSheets()) sheets.push_back(hard.sheet);
+    for (const RunnerSheet& sheet : sheets) {
+        if (ScanLength(sheet) > longestScan) {
+            ++skipped;
+            continue;
+        }
+        ++compared;
+        EXPECT_TRUE(MatchesScan(sheet)) << "seed " << SEED;
+    }
+    std::printf("%d worst-case sheets matched the scans (%d with a longer scan left out)\n",
+                compared, skipped);
 }
 
 }  // namespace

@@ -7,57 +7,13 @@
 
 #include "differential_support.h"
 #include "stress_books.h"
+#include "worst_books.h"
 
 namespace stakecalc::differential {
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
-
-struct TableSheet {
-    std::array<float, RUNNER_COUNT> dividend;
-    std::int32_t amount;
-};
-
-// A selection of the sheets of the modes' edge-case tables and of the mended
-// faults. Each is run in all three modes: the fast searches must match the
-// scans on any sheet, not only on the mode whose table it came from.
-const TableSheet TABLE_SHEETS[] = {
-    {{2.5f, 4.0f, 6.0f}, 100},
-    {{3.0f, 5.0f}, 100},
-    {{2.0f}, 100},
-    {{2.3f}, 23},
-    {{2.5f, 0.0f, 4.0f, -3.0f, 6.0f}, 100},
-    {{2.0f, 2.0f}, 100},
-    {{1.5f, 1.5f}, 100},
-    {{0.5f}, 100},
-    {{2.5f, 4.0f, 6.0f}, 0},
-    {{10000.0f}, 100},
-    {{}, 100},
-    {{}, 0},
-    {{}, -5},
-    {{2.5f, 4.0f, 6.0f}, -100},
-    {{1.5f, 1.5f}, -100},
-    {{2.0f}, 1},
-    {{2.5f, 4.0f}, 13},
-    {{3.0f, 5.0f}, 3},
-    {{3.0f, 5.0f}, 2},
-    {{2.5f, 4.0f, 6.0f}, 5},
-    {{10.0f, 10.0f, 10.0f}, 100},
-    {{10.0f, 10.0f, 10.0f}, 101},
-    {{3.3f, 4.4f}, 50},
-    {{2.0f}, 2},
-    {{2.0f}, 3},
-    {{2.0f}, 4},
-    {{-1.0f, NaN, -INF}, 100},
-    {{2.5f, INF, 6.0f}, 100},  // what a dividend text of 1e39 gives
-    {{INF}, 1},
-    {{2.5f, 4.0f, 6.0f}, std::numeric_limits<std::int32_t>::min()},
-    {{2.0f}, std::numeric_limits<std::int32_t>::min()},
-};
-
 TEST(DifferentialTables, EveryTableSheetInEveryMode) {
-    for (const TableSheet& row : TABLE_SHEETS) {
+    for (const TableSheet& row : EDGE_CASE_SHEETS) {
         for (StakeMode mode : ALL_MODES) {
             EXPECT_TRUE(MatchesScan(MakeSheet(row.dividend, row.amount, mode)));
         }
@@ -128,6 +84,31 @@ TEST(DifferentialSkips, OffEvenBooks) {
         if (ScanLength(sheet) > LONGEST_SCAN) continue;
         ++compared;
         EXPECT_TRUE(MatchesScan(sheet));
+    }
+}
+
+// Every exactly even two-decimal book at amounts a scan finishes quickly: the
+// fraction limits from the normalised dividends' denominators fail most of
+// them outright at every amount, and the long periods of the rest shift.
+TEST(DifferentialSkips, EvenTwoDecimalBooks) {
+    for (const auto& book : EvenTwoDecimalBooks()) {
+        for (std::int32_t amount : {1'000, 30'000}) {
+            EXPECT_TRUE(MatchesScan(MakeSheet(book, amount, StakeMode::Bet)));
+        }
+    }
+}
+
+// The worst-case Bet families cut down to amounts the scans finish within a
+// few milliseconds: the same books as the benchmark's and the step-count
+// tests', where the long runs of failing steps begin.
+TEST(DifferentialSkips, WorstFamiliesAtSmallerAmounts) {
+    for (const WorstFamily family : WORST_FAMILIES) {
+        std::vector<RunnerSheet> sheets = WorstSheets(family, 150, 0x5eed'0004);
+        for (RunnerSheet& sheet : sheets) {
+            if (sheet.mode == StakeMode::Bet) sheet.amount = 1 + sheet.amount % 400'000;
+            if (ScanLength(sheet) > 2'000'000) continue;
+            EXPECT_TRUE(MatchesScan(sheet)) << FamilyName(family);
+        }
     }
 }
 

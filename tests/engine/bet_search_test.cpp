@@ -1,0 +1,130 @@
+// Upper limits on the steps Bet mode's fast search evaluates on the books
+// where each of its shortcuts does the work, one test per shortcut: losing or
+// weakening one of them leaves every result right and only takes longer, so
+// these counts are what fails by its name. Counts, not times; each limit sits
+// some way above today's count and far below the count without the shortcut
+// (in the comments, both measured on the engine as it stands).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stakecalc/stakes.h"
+#include "stakecalc/step_counter.h"
+#include "stress_books.h"
+#include "worst_books.h"
+
+namespace stakecalc::differential {
+namespace {
+
+std::uint64_t Steps(const RunnerSheet& sheet) {
+    ResetEvaluatedSteps();
+    CalculateStakes(sheet);
+    return EvaluatedSteps();
+}
+
+std::uint64_t Steps(const std::vector<RunnerSheet>& sheets) {
+    std::uint64_t steps = 0;
+    for (const RunnerSheet& sheet : sheets) steps += Steps(sheet);
+    return steps;
+}
+
+std::vector<RunnerSheet> EvenTwoDecimalSheets(std::int32_t amount) {
+    std::vector<RunnerSheet> sheets;
+    for (const auto& book : EvenTwoDecimalBooks()) {
+        sheets.push_back(MakeSheet(book, amount, StakeMode::Bet));
+    }
+    return sheets;
+}
+
+std::vector<RunnerSheet> StressSheets(const std::string& kind, std::int32_t amount) {
+    std::vector<RunnerSheet> sheets;
+    for (const StressBook& book : StressBooks()) {
+        if (book.name.find(kind) != std::string::npos) {
+            sheets.push_back(MakeSheet(book.dividend, amount, StakeMode::Bet));
+        }
+    }
+    return sheets;
+}
+
+// Near- and off-even books at 10^5 to 10^7, half of each.
+std::vector<RunnerSheet> SeededNearAndOffEvenSheets() {
+    SheetSource source(0x5eed'0009);
+    std::vector<RunnerSheet> sheets;
+    for (int i = 0; i < 400; ++i) {
+        const auto book = i % 2 != 0 ? source.NearEvenBook() : source.OffEvenBook();
+        const auto amount = static_cast<std::int32_t>(std::pow(10.0, 5.0 + 2.0 * source.Unit()));
+        sheets.push_back(MakeSheet(book, amount, StakeMode::Bet));
+    }
+    return sheets;
+}
+
+struct Pinned {
+    const char* books;
+    std::vector<RunnerSheet> sheets;
+    std::uint64_t limit;
+};
+
+// Every row counts some steps: a build that counted none (the uncounted
+// engine linked by mistake) would pass any limit.
+void ExpectWithinLimits(const std::vector<Pinned>& table, bool eachCounts = true) {
+    for (const Pinned& row : table) {
+        const std::uint64_t steps = Steps(row.sheets);
+        EXPECT_LE(steps, row.limit) << row.books;
+        if (eachCounts) {
+            EXPECT_GT(steps, 0u) << row.books;
+        }
+    }
+}
+
+// Over-round books and exactly even ones below the total their float
+// dividends need: decided before any step (0 steps; 54 and 2,149 without it).
+TEST(BetSearchSteps, TotalBound) {
+    std::vector<RunnerSheet> overRound = StressSheets("over-round", 1'000'000);
+    for (const RunnerSheet& sheet : StressSheets("over-round", LARGEST_AMOUNT)) {
+        overRound.push_back(sheet);
+    }
+    ExpectWithinLimits(
+        {
+            {"over-round stress books at 10^6 and 2^31 - 1", overRound, 10},
+            {"even two-decimal books at 3 * 10^6", EvenTwoDecimalSheets(3'000'000), 100},
+        },
+        false);
+}
+
+// Exactly even two-decimal books at the largest amount, where a row whose
+// profit per lead dollar is nil cannot make the dollar it needs from the
+// fractions the other rows' denominators allow: 3,424 steps over the 529 books
+// (113,933,817 without it), 11 over the three of them that once took seconds
+// (33,080 without it, left to the period shift).
+TEST(BetSearchSteps, FractionBound) {
+    const std::vector<RunnerSheet> onceSlowSheets = {
+        MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
+        MakeSheet({1.45f, 5.80f, 7.25f}, LARGEST_AMOUNT, StakeMode::Bet),
+        MakeSheet({1.96f, 2.45f, 12.25f}, LARGEST_AMOUNT, StakeMode::Bet),
+    };
+    ExpectWithinLimits({
+        {"even two-decimal books at 2^31 - 1", EvenTwoDecimalSheets(LARGEST_AMOUNT), 10'000},
+        {"1.60/4.80/6.00, 1.45/5.80/7.25, 1.96/2.45/12.25 at 2^31 - 1", onceSlowSheets, 30},
+    });
+}
+
+// Books a hair under even and round books with long exact periods, whose
+// steps fail by the same dollar for millions of lead stakes (today 138,
+// 37,073 and 100,474; without the shift 18,211,094, 19,794,076 and
+// 5,635,518).
+TEST(BetSearchSteps, PeriodShift) {
+    ExpectWithinLimits({
+        {"under-round stress books at 10^8", StressSheets("under-round", 100'000'000), 1'000},
+        {"1.08/29.7/24.75 at 115487868 (period 275)",
+         {MakeSheet({1.08f, 29.7f, 24.75f}, 115'487'868, StakeMode::Bet)},
+         60'000},
+        {"400 seeded near- and off-even books at 10^5 to 10^7", SeededNearAndOffEvenSheets(),
+         150'000},
+    });
+}
+
+}  // namespace
+}  // namespace stakecalc::differential
