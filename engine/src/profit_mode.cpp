@@ -137,7 +137,7 @@ double Denominator(double normalised) noexcept {
 
 struct Stretch {
     LeadRange leads;
-    std::int64_t steadyTotal = 0;            // what the steady rows add, at every lead stake
+    std::int64_t steadyTotal = 0;             // what the steady rows add, at every lead stake
     std::array<bool, RUNNER_COUNT> steady{};  // by packed row
 };
 
@@ -279,7 +279,8 @@ LeadRange WhereAbove(double slope, double floor, LeadRange range) noexcept {
         const double x = floor / slope;
         const double below = x - x * 0x1p-50 - 1.0;  // below every L with L * slope > floor
         if (below > static_cast<double>(range.last)) return NO_LEADS;
-        if (below > static_cast<double>(range.first)) range.first = static_cast<std::int64_t>(below);
+        if (below > static_cast<double>(range.first))
+            range.first = static_cast<std::int64_t>(below);
         return range;
     }
     if (floor >= 0.0) return NO_LEADS;  // L * slope <= 0 <= floor
@@ -329,6 +330,19 @@ constexpr int PERIOD_BITS = 10;
 constexpr std::int64_t LONGEST_EXACT_PERIOD = std::int64_t{1} << PERIOD_BITS;
 constexpr std::int64_t PERIODIC_SEARCH_FROM = 2048;  // lead stakes to scan before it pays
 
+// Whether N(L) = L * m - total(L) exactly for every L up to last, and P * m - E
+// is exact for every period P up to LONGEST_EXACT_PERIOD: L * m needs fewer
+// than 53 bits, and so do L * m - total and P * m - E, multiples of 2^min(e, 0)
+// below max(last, P) * max(m, 5) (the total is at most five stakes).
+bool NominalIsExact(float lowest, std::int64_t last) noexcept {
+    const Binary m = Decompose(lowest);
+    if (m.odd >= std::int64_t{1} << 22) return false;
+    const double largest =
+        std::max(static_cast<double>(last), static_cast<double>(LONGEST_EXACT_PERIOD)) *
+        std::max(static_cast<double>(lowest), 5.0);
+    return std::ldexp(largest, -std::min(m.exponent, 0)) < 0x1p52;
+}
+
 struct ExactPeriod {
     std::int64_t length = 0;  // 0: none
     double drift = 0.0;       // P * m - E, exact
@@ -360,15 +374,7 @@ ExactPeriod FindExactPeriod(const LeadRows& rows, float lowest, const Stretch& s
         if (n == 1.0 && !stretch.steady[i]) drop += static_cast<double>(length);
         if (Varies(rows, stretch, i)) drop += static_cast<double>(length) / n;  // whole, exactly
     }
-    // L * m needs fewer than 53 bits, and so do L * m - total and P * m - E,
-    // multiples of 2^min(e, 0) below max(last, P) * max(m, 5) (the total is at
-    // most five stakes).
-    const Binary m = Decompose(lowest);
-    if (m.odd >= std::int64_t{1} << 22) return {};
-    const double lastLead = static_cast<double>(stretch.leads.last);
-    const double largest = std::max(lastLead, static_cast<double>(LONGEST_EXACT_PERIOD)) *
-                           std::max(static_cast<double>(lowest), 5.0);
-    if (std::ldexp(largest, -std::min(m.exponent, 0)) >= 0x1p52) return {};
+    if (!NominalIsExact(lowest, stretch.leads.last)) return {};
     return {length, static_cast<double>(length) * lowest - drop};
 }
 
@@ -403,13 +409,159 @@ std::int64_t FirstInWindowByPeriod(const LeadRows& rows, float lowest, const Exa
         const auto stillBefore = [&](std::int64_t link) {
             return beforeWindow(nominal(base + link * length));
         };
-        const double guess = std::floor(
-            (rising ? window.low - start : start - window.high) / std::fabs(period.drift));
+        const double guess = std::floor((rising ? window.low - start : start - window.high) /
+                                        std::fabs(period.drift));
         const std::int64_t lastBefore =
             LastWhere(stillBefore, 0, links, ClampEstimate(guess, 0, links));
         if (lastBefore == links) continue;
         const std::int64_t entry = base + (lastBefore + 1) * length;
         if (window.Contains(nominal(entry))) first = std::min(first, entry);
+    }
+    return first;
+}
+
+// ---------------------------------------------------------------------------
+// Near period: a book a hair off one with an exact period. For a varying row
+// L / n = L * scale / denominator in whole numbers; over a period P the
+// quotient grows by perPeriod + slip / denominator, slip small.
+
+struct RowFraction {
+    std::int64_t scale = 1;
+    std::int64_t denominator = 1;
+    std::int64_t perPeriod = 0;
+    std::int64_t slip = 0;
+};
+
+struct NearPeriod {
+    std::int64_t length = 0;  // 0: none
+    double drift = 0.0;       // P * m - E, exact
+    int count = 0;
+    std::array<RowFraction, RUNNER_COUNT> rows{};
+};
+
+// A period is near when each row's slip is at most 2^-NEAR_PERIOD_BITS of its
+// denominator: then a run of links lasts at least that many links less the
+// start's fraction, so a period that slips more saves little over the scan.
+constexpr int NEAR_PERIOD_BITS = 12;
+
+// Fractions at most 1 - 2^-18 keep a row's addition at floor(L / n): fl(L / n)
+// <= L / n + 2^-22 (L / n < 2^31) stays at or below floor + 1 - STEADY_MARGIN.
+constexpr int REGULAR_FRACTION_BITS = 18;
+
+// Near periods are tried up to LONGEST_EXACT_PERIOD and, doubled to make the
+// drift outgrow the rounding of L * m, up to this.
+constexpr std::int64_t LONGEST_NEAR_PERIOD = 4096;
+
+// Postcondition: when length != 0, every varying row has |slip| * 2^12 <=
+// denominator, E = c * P + the sum of perPeriod, drift = fl(P * m) - E, and
+// w(L) = fl(L * m) - total(L) grows by more than 0 per link wherever total grows
+// by E per link: either N is exact (NominalIsExact, so w(L + P) - w(L) = drift
+// exactly) or |drift| > 2^-51 * last * m, more than twice the largest rounding
+// of L * m (at most 2^-53 * last * m) plus that of P * m. Proof: the integers
+// are exact (scale <= 2^23, denominator <= 2^34, P <= 2^12).
+NearPeriod FindNearPeriod(const LeadRows& rows, float lowest, const Stretch& stretch) noexcept {
+    NearPeriod near;
+    std::int64_t whole = 0;
+    for (int i = 0; i < rows.count; ++i) {
+        if (rows.normalised[i] == 1.0 && !stretch.steady[i]) ++whole;
+        if (!Varies(rows, stretch, i)) continue;
+        const Binary binary = Decompose(rows.normalised[i]);
+        RowFraction& row = near.rows[near.count++];
+        row.scale = std::int64_t{1} << std::max(-binary.exponent, 0);
+        row.denominator = binary.odd << std::max(binary.exponent, 0);
+    }
+    const auto fits = [&](std::int64_t length) {
+        std::int64_t drop = whole * length;  // E
+        for (int i = 0; i < near.count; ++i) {
+            RowFraction& row = near.rows[i];
+            const std::int64_t numerator = length * row.scale;
+            row.perPeriod = (numerator + row.denominator / 2) / row.denominator;
+            row.slip = numerator - row.perPeriod * row.denominator;
+            if (std::abs(row.slip) * (std::int64_t{1} << NEAR_PERIOD_BITS) > row.denominator) {
+                return false;
+            }
+            drop += row.perPeriod;
+        }
+        near.length = length;
+        near.drift = static_cast<double>(length) * lowest - static_cast<double>(drop);
+        return true;
+    };
+    std::int64_t length = 1;
+    while (length <= LONGEST_EXACT_PERIOD && !fits(length)) ++length;
+    if (length > LONGEST_EXACT_PERIOD) return {};
+    if (NominalIsExact(lowest, stretch.leads.last)) return near;
+    const double rounding = 0x1p-51 * static_cast<double>(stretch.leads.last) * lowest;
+    while (!(std::fabs(near.drift) > rounding)) {
+        length *= 2;
+        if (length > LONGEST_NEAR_PERIOD || !fits(length)) return {};
+    }
+    return near;
+}
+
+// Postcondition: the first lead stake of range whose nominal profit lies in
+// the window, or range.last + 1 when there is none.
+// Proof (docs/profit-search.md, "Near period"): along a residue of L modulo
+// P, take a run of links k = 0..K over which every varying row's fraction
+// numerator x + k * slip stays within [0, top], top = the largest whole number
+// <= denominator * (1 - 2^-18). There each row adds floor(L / n) + k *
+// perPeriod (REGULAR_FRACTION_BITS), so total(L + kP) = total(L) + k * E and
+// w = fl(L * m) - total moves the way drift points at every link (FindNearPeriod),
+// or not at all when drift = 0 (then N is exact); N = fl(w) follows, rounding
+// being monotone: the run enters the window at most once, found as with the
+// exact period. A lead
+// stake whose fraction lies above top is evaluated on its own. Runs and single
+// stakes cover the residue in order, so the first found is the first.
+std::int64_t FirstInWindowByNearPeriod(const LeadRows& rows, float lowest, const NearPeriod& near,
+                                       Window window, LeadRange range) noexcept {
+    const auto nominal = [&](std::int64_t leadStake) {
+        return EvaluateProfitStep(rows, lowest, leadStake).nominal;
+    };
+    const std::int64_t length = near.length;
+    const bool rising = near.drift > 0.0;
+    const auto beforeWindow = [&](double value) {
+        return rising ? value <= static_cast<double>(window.low)
+                      : value >= static_cast<double>(window.high);
+    };
+    constexpr std::int64_t regular = std::int64_t{1} << REGULAR_FRACTION_BITS;
+    std::int64_t first = range.last + 1;
+    for (std::int64_t base = range.first; base < range.first + length && base <= range.last;
+         ++base) {
+        for (std::int64_t lead = base; lead < first;) {
+            std::int64_t links = (first - 1 - lead) / length;
+            bool inRun = true;
+            for (int i = 0; i < near.count && inRun; ++i) {
+                const RowFraction& row = near.rows[i];
+                const std::int64_t x = lead * row.scale % row.denominator;  // below 2^54
+                const std::int64_t top = (regular - 1) * (row.denominator / regular) +
+                                         (regular - 1) * (row.denominator % regular) / regular;
+                inRun = x <= top;
+                if (row.slip > 0) links = std::min(links, (top - x) / row.slip);
+                if (row.slip < 0) links = std::min(links, x / -row.slip);
+            }
+            if (!inRun) {
+                if (window.Contains(nominal(lead))) first = lead;
+                lead += length;
+                continue;
+            }
+            const double start = nominal(lead);
+            if (near.drift == 0.0 || !beforeWindow(start)) {
+                if (window.Contains(start)) first = lead;
+            } else {
+                const auto stillBefore = [&](std::int64_t link) {
+                    return beforeWindow(nominal(lead + link * length));
+                };
+                const double guess = std::floor(
+                    (rising ? window.low - start : start - window.high) / std::fabs(near.drift));
+                const std::int64_t lastBefore =
+                    LastWhere(stillBefore, 0, links, ClampEstimate(guess, 0, links));
+                if (lastBefore < links) {
+                    const std::int64_t entry = lead + (lastBefore + 1) * length;
+                    if (window.Contains(nominal(entry))) first = entry;
+                }
+            }
+            if (first <= lead + links * length) break;
+            lead += (links + 1) * length;
+        }
     }
     return first;
 }
@@ -437,6 +589,13 @@ std::int64_t SearchStretch(const LeadRows& rows, float lowest, Window window,
         const ExactPeriod period = FindExactPeriod(rows, lowest, stretch);
         if (period.length != 0 && range.last - from >= 4 * period.length) {
             from = FirstInWindowByPeriod(rows, lowest, period, window, {from, range.last});
+        } else if (period.length == 0) {
+            const NearPeriod near = FindNearPeriod(rows, lowest, stretch);
+            if (near.length != 0 && range.last - from >= 4 * near.length) {
+                const std::int64_t found =
+                    FirstInWindowByNearPeriod(rows, lowest, near, window, {from, range.last});
+                return found > range.last ? none : found;
+            }
         }
     }
     const std::int64_t found = ScanForWindow(rows, lowest, window, {from, range.last});
