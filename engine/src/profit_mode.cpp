@@ -297,7 +297,7 @@ LeadRange WhereAbove(double slope, double floor, LeadRange range) noexcept {
 // Proof: with k varying rows, J the steady total and g the sum of their 1 / D,
 // the row bounds give c * L + J + L * C - (k - g) <= total <= c * L + J + L * C
 // + (k - g). A chosen L has low + total < L * m < high + total (see Window), so
-// L * base > low - k - J + g and L * base < high + k - J - g; the exact rate
+// L * base > low - k + J + g and L * base < high + k + J - g; the exact rate
 // turns base into value +- margin, and the two floors are rounded outward.
 LeadRange WindowBracket(const LeadRows& rows, float lowest, const Stretch& stretch,
                         Window window) noexcept {
@@ -310,8 +310,8 @@ LeadRange WindowBracket(const LeadRows& rows, float lowest, const Stretch& stret
     }
     spare *= 1.0 - 0x1p-50;  // five roundings of u each: now at most g
     const ExactRate rate = ExactBaseRate(rows, stretch, lowest);
-    const double lowerInt = static_cast<double>(window.low - varying - stretch.steadyTotal);
-    const double upperInt = static_cast<double>(window.high + varying - stretch.steadyTotal);
+    const double lowerInt = static_cast<double>(window.low - varying + stretch.steadyTotal);
+    const double upperInt = static_cast<double>(window.high + varying + stretch.steadyTotal);
     double lower = lowerInt + spare;
     lower -= std::fabs(lower) * 0x1p-50;
     double upper = upperInt - spare;

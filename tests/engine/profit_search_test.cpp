@@ -157,6 +157,33 @@ TEST(ProfitSearch, NearPeriod) {
     EXPECT_STEPS_AT_MOST(books, 65536);
 }
 
+// 1.25/5 an ulp under-round with a huge row whose stake rises by one every
+// 3.5e7 lead stakes: the window is first reached after some forty of those
+// rises, so a steady total taken with the wrong sign in the bracket skips the
+// answer. The figures are the plain scan's, recorded (it takes seconds).
+TEST(ProfitSearch, AnswerFarIntoTheSteadyStretches) {
+    struct Case {
+        float huge;
+        std::int32_t leadOutlay;
+        std::int32_t leadReturn;
+    };
+    const Case cases[] = {
+        {42781904.0f, 444596281, 555745351},
+        {43201336.0f, 310378537, 387973171},
+        {44040196.0f, 209715229, 262144036},
+    };
+    for (const Case& c : cases) {
+        const RunnerSheet sheet = ProfitSheet({"1.25/5 + huge", {1.25f, 5.00000048f, c.huge}, 5});
+        StakeResult scan;
+        scan.succeeded = false;  // the lead row shows a profit of 2, the other rows none
+        scan.outlay[0] = c.leadOutlay;
+        scan.returns[0] = c.leadReturn;
+        scan.profit[0] = 2;
+        const StakeResult fast = CalculateStakes(sheet);
+        EXPECT_TRUE(SameResult(fast, scan)) << Describe(sheet) << "\n fast: " << Describe(fast);
+    }
+}
+
 // The same books against the plain scan, where it is affordable.
 TEST(ProfitSearch, MatchesTheScan) {
     std::vector<ProfitBook> books = SeededHairOffEven(false, 300, 3);
