@@ -154,7 +154,7 @@ TEST(ProfitSearch, ExactPeriod) {
 TEST(ProfitSearch, NearPeriod) {
     std::vector<ProfitBook> books = SeededHairOffEven(false, 200, 1);
     for (const ProfitBook& book : SeededHairOffEven(true, 200, 2)) books.push_back(book);
-    EXPECT_STEPS_AT_MOST(books, 65536);
+    EXPECT_STEPS_AT_MOST(books, 8192);
 }
 
 // 1.25/5 an ulp under-round with a huge row whose stake rises by one every
