@@ -11,7 +11,9 @@
 //
 // Ceiling: a truncated value is at most the value, so R <= s * d * (1 + u) at
 // any stake.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "lead_steps.h"
 #include "step_count.h"
@@ -218,8 +220,11 @@ constexpr double BOX_SLACK = 0x1p-27;
 constexpr double BOXED_DIVIDEND_ABOVE_ONE = 0.25;
 // A few rounds of tightening reach what more would give; only speed depends on it.
 constexpr int BOX_ROUNDS = 24;
-// The box waits for a run of failures; most sheets take one of their first steps.
-constexpr std::int64_t BOX_FROM = 16;
+// The box waits for a long run of failures: most sheets take one of their
+// first steps, and the period shift settles near-even books in fewer steps
+// than the box's walk takes (5.0000005/4.9999995/... at 2^31: 0.3 ms against
+// 40 ms). Only speed depends on it.
+constexpr std::int64_t BOX_FROM = 4096;
 // Only speed depends on the block length: short enough that each c moves by
 // little across a block, long enough that blocks are few.
 constexpr double BOX_NEED_DRIFT = 0x1p-8;
@@ -340,6 +345,7 @@ void BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
         need[r] = std::min(1.0 - most, LARGEST_BOXED_NEED) - BOX_SLACK;
     }
     empty = false;
+    std::array<std::pair<double, double>, RUNNER_COUNT> before{};
     for (int round = 0; round < BOX_ROUNDS && !empty; ++round) {
         for (int r = 0; r < rows.count; ++r) {
             if (!binds[r]) continue;
@@ -361,9 +367,13 @@ void BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
                 lowest[j] = std::max(lowest[j], bound);
             }
         }
+        bool moved = false;
         for (int j = 0; j < rows.count; ++j) {
             if (lowest[j] > highest[j]) empty = true;
+            if (lowest[j] != before[j].first || highest[j] != before[j].second) moved = true;
+            before[j] = {lowest[j], highest[j]};
         }
+        if (!moved) break;
     }
 }
 
@@ -739,13 +749,6 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
                 continue;
             }
         }
-        if (failures >= BOX_FROM && boxSkip.Applies()) {
-            const std::int64_t below = boxSkip.HighestCandidate(leadStake - 1, range.lowest);
-            if (below < leadStake - 1) {
-                leadStake = below;
-                continue;
-            }
-        }
         // A long run of failures is where the period shift pays for itself. An
         // attempt costs a period of steps, so one that skips nothing waits that
         // many failures before the next; one that skips is tried again at once.
@@ -756,6 +759,13 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             nextAttempt =
                 failures + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period.length));
             if (skipped) {
+                leadStake = below;
+                continue;
+            }
+        }
+        if (failures >= BOX_FROM && boxSkip.Applies()) {
+            const std::int64_t below = boxSkip.HighestCandidate(leadStake - 1, range.lowest);
+            if (below < leadStake - 1) {
                 leadStake = below;
                 continue;
             }
