@@ -126,5 +126,28 @@ TEST(BetSearchSteps, PeriodShift) {
     });
 }
 
+// Off-even books of arbitrary float dividends and books with a row whose
+// profit per lead dollar is nil or negative, at large amounts: the fractions
+// a profiting step needs lie in a thin box, and the walk over the rows'
+// residue windows reaches the few lead stakes inside it. Today 24,301 steps
+// on the two books below, 74,448 and 119,404 on the seeded ones; without the
+// box 1,239,164,764, 7,615,395 and 34,840,597.
+TEST(BetSearchSteps, FractionBox) {
+    const std::vector<RunnerSheet> onceSlowSheets = {
+        MakeSheet({11.5153008f, 1.58781397f, 4.95072269f, 12.289299f}, 1'643'703'410,
+                  StakeMode::Bet),
+        MakeSheet({9.86201096f, 2.49443817f, 2.00920653f}, 334'532'873, StakeMode::Bet),
+    };
+    ExpectWithinLimits({
+        {"11.5153008/1.58781397/4.95072269/12.289299 at 1643703410, "
+         "9.86201096/2.49443817/2.00920653 at 334532873",
+         onceSlowSheets, 50'000},
+        {"1000 seeded off-even books up to 2^31 - 1", WorstSheets(WorstFamily::BetOffEven, 1000, 9),
+         300'000},
+        {"1000 seeded books with a row whose P <= 0",
+         WorstSheets(WorstFamily::BetRowWithoutProfit, 1000, 9), 500'000},
+    });
+}
+
 }  // namespace
 }  // namespace stakecalc::differential
