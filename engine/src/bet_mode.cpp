@@ -13,7 +13,6 @@
 // any stake.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "lead_steps.h"
 #include "step_count.h"
@@ -280,12 +279,6 @@ struct ResidueWindow {
     }
 };
 
-struct FractionBox {
-    bool empty = false;  // no lead stake of the block profits
-    int windowCount = 0;
-    std::array<ResidueWindow, RUNNER_COUNT> windows{};
-};
-
 bool BoxesBook(const LeadRows& rows) noexcept {
     for (int i = 0; i < rows.count; ++i) {
         if (!(rows.dividend[i] >= 1.0 && rows.dividend[i] <= LARGEST_BOXED_DIVIDEND)) return false;
@@ -320,7 +313,8 @@ ResidueWindow WindowFraction(double normalised) noexcept {
 }
 
 // Postcondition: every lead stake L in [bottom, top] whose step profits has
-// each fraction f_j within the box: lowest_j <= f_j <= highest_j.
+// each fraction f_j within the box, lowest_j <= f_j <= highest_j; false when
+// no lead stake there profits.
 // Proof: as in the fraction bound, row r profits only if
 //   sum over j != r of f_j - (d'_r - 1) * f_r >= c_r = 1 - L * P_r,
 // and c_r is linear in L, so at least its value at one end of the block (P
@@ -333,9 +327,9 @@ ResidueWindow WindowFraction(double normalised) noexcept {
 // Each bound holds for every profiting step given the earlier ones, starting
 // from LimitFraction's limits; BOX_SLACK covers the roundings. A row with
 // lowest > highest leaves no profiting step.
-void BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
                   std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& lowest,
-                  std::array<double, RUNNER_COUNT>& highest, bool& empty) noexcept {
+                  std::array<double, RUNNER_COUNT>& highest) noexcept {
     std::array<double, RUNNER_COUNT> need{};
     std::array<bool, RUNNER_COUNT> binds{};
     for (int r = 0; r < rows.count; ++r) {
@@ -344,9 +338,10 @@ void BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
         binds[r] = most < LARGEST_BOXED_NEED;
         need[r] = std::min(1.0 - most, LARGEST_BOXED_NEED) - BOX_SLACK;
     }
-    empty = false;
-    std::array<std::pair<double, double>, RUNNER_COUNT> before{};
-    for (int round = 0; round < BOX_ROUNDS && !empty; ++round) {
+    // Stopping as soon as a row's limits cross keeps every limit in use
+    // within [-2^-23, 1], which the slack's derivation needs.
+    for (int round = 0; round < BOX_ROUNDS; ++round) {
+        bool moved = false;
         for (int r = 0; r < rows.count; ++r) {
             if (!binds[r]) continue;
             double others = 0.0;  // the sum of highest over j != r
@@ -358,23 +353,26 @@ void BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
                 // A negative numerator is divided by d - 1: d' - 1 is larger by
                 // at most u * d, which the slack covers.
                 const double bound = (others - need[r]) / excess + BOX_SLACK;
-                highest[r] = std::min(highest[r], bound);
+                if (bound < highest[r]) {
+                    highest[r] = bound;
+                    moved = true;
+                    if (lowest[r] > highest[r]) return false;
+                }
             }
             const double own = excess * lowest[r] - BOX_SLACK;  // <= (d' - 1) * f_r
             for (int j = 0; j < rows.count; ++j) {
                 if (j == r) continue;
                 const double bound = need[r] - (others - highest[j]) + own - BOX_SLACK;
-                lowest[j] = std::max(lowest[j], bound);
+                if (bound > lowest[j]) {
+                    lowest[j] = bound;
+                    moved = true;
+                    if (lowest[j] > highest[j]) return false;
+                }
             }
-        }
-        bool moved = false;
-        for (int j = 0; j < rows.count; ++j) {
-            if (lowest[j] > highest[j]) empty = true;
-            if (lowest[j] != before[j].first || highest[j] != before[j].second) moved = true;
-            before[j] = {lowest[j], highest[j]};
         }
         if (!moved) break;
     }
+    return true;
 }
 
 // How a row's box limits become a residue window. False when no residue fits.
@@ -467,8 +465,8 @@ private:
         blockBottom_ = std::max(lowest, top - blockLength_ + 1);
         std::array<double, RUNNER_COUNT> lowestFraction = startLowest_;
         std::array<double, RUNNER_COUNT> highestFraction = startHighest_;
-        BoxFractions(rows_, perDollarUp_, blockBottom_, blockTop_, lowestFraction, highestFraction,
-                     empty_);
+        empty_ = !BoxFractions(rows_, perDollarUp_, blockBottom_, blockTop_, lowestFraction,
+                               highestFraction);
         windowCount_ = 0;
         for (int i = 0; i < rows_.count && !empty_; ++i) {
             if (window_[i].denominator == 0) continue;
