@@ -97,8 +97,9 @@ TEST(BetSearchSteps, TotalBound) {
 // Exactly even two-decimal books at the largest amount, where a row whose
 // profit per lead dollar is nil cannot make the dollar it needs from the
 // fractions the other rows' denominators allow: 3,424 steps over the 529 books
-// (113,933,817 without it), 11 over the three of them that once took seconds
-// (33,080 without it, left to the period shift).
+// (11,026,872 without it, most of the rest left to the fraction box), 11 over
+// the three of them that once took seconds (33,080 without it, left to the
+// period shift).
 TEST(BetSearchSteps, FractionBound) {
     const std::vector<RunnerSheet> onceSlowSheets = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -113,8 +114,8 @@ TEST(BetSearchSteps, FractionBound) {
 
 // Books a hair under even and round books with long exact periods, whose
 // steps fail by the same dollar for millions of lead stakes (today 138,
-// 37,073 and 100,474; without the shift 18,211,094, 19,794,076 and
-// 5,635,518).
+// 37,073 and 100,474; without the shift, with the fraction box taking over
+// after 4,096 failures, 12,315, 63,932 and 172,502).
 TEST(BetSearchSteps, PeriodShift) {
     ExpectWithinLimits({
         {"under-round stress books at 10^8", StressSheets("under-round", 100'000'000), 1'000},
