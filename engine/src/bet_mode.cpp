@@ -87,6 +87,26 @@ constexpr double GAP_SHRINK = 1.0 - 0x1p-52;
 // every scaling below exact.
 constexpr int LARGEST_GAP_EXPONENT = 60;
 
+// A positive finite value as odd * 2^exponent with odd an odd integer.
+struct OddForm {
+    double odd;
+    int exponent;
+};
+
+OddForm SplitOdd(double value) noexcept {
+    int exponent = 0;
+    double odd = std::frexp(value, &exponent);
+    while (odd != std::floor(odd)) {
+        odd *= 2.0;
+        --exponent;
+    }
+    while (std::fmod(odd, 2.0) == 0.0) {
+        odd /= 2.0;
+        ++exponent;
+    }
+    return {odd, exponent};
+}
+
 // Postcondition: for every lead stake 1 <= L < 2^31, -below <= f <= 1 - gap.
 // Proof: write n = M * 2^e with M odd. L / n is then a multiple of 1 / D with
 // D = M * 2^max(e, 0), so its fraction is 0 or in [1 / D, 1 - 1 / D]. Integers
@@ -98,16 +118,7 @@ constexpr int LARGEST_GAP_EXPONENT = 60;
 FractionLimit LimitFraction(double normalised) noexcept {
     if (normalised == 1.0) return {1.0, 0.0};                       // s = L exactly
     if (!(normalised < 0x1p31)) return {0.0, HALF_ULP_BELOW_2_31};  // holds for any fraction
-    int exponent = 0;
-    double odd = std::frexp(normalised, &exponent);  // n = odd * 2^exponent
-    while (odd != std::floor(odd)) {
-        odd *= 2.0;
-        --exponent;
-    }
-    while (std::fmod(odd, 2.0) == 0.0) {
-        odd /= 2.0;
-        ++exponent;
-    }
+    const auto [odd, exponent] = SplitOdd(normalised);
     const int scale = std::max(exponent, 0);
     if (scale > LARGEST_GAP_EXPONENT) return {0.0, HALF_ULP_BELOW_2_31};
     const double gap = std::ldexp(1.0 / odd * GAP_SHRINK, -scale);  // D = odd * 2^scale
@@ -290,16 +301,7 @@ bool BoxesBook(const LeadRows& rows) noexcept {
 ResidueWindow WindowFraction(double normalised) noexcept {
     ResidueWindow window;
     if (!(normalised < static_cast<double>(LARGEST_WINDOW_DENOMINATOR))) return window;
-    int exponent = 0;
-    double odd = std::frexp(normalised, &exponent);
-    while (odd != std::floor(odd)) {
-        odd *= 2.0;
-        --exponent;
-    }
-    while (std::fmod(odd, 2.0) == 0.0) {
-        odd /= 2.0;
-        ++exponent;
-    }
+    const auto [odd, exponent] = SplitOdd(normalised);
     // n = odd * 2^exponent below 2^24: an integer D = n when exponent >= 0,
     // else D = odd and A = 2^-exponent (at most 2^24, since n >= 1).
     const std::int64_t denominator =
