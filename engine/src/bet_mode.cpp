@@ -11,6 +11,7 @@
 //
 // Ceiling: a truncated value is at most the value, so R <= s * d * (1 + u) at
 // any stake.
+#include <algorithm>
 #include <cmath>
 
 #include "lead_steps.h"
@@ -86,6 +87,26 @@ constexpr double GAP_SHRINK = 1.0 - 0x1p-52;
 // every scaling below exact.
 constexpr int LARGEST_GAP_EXPONENT = 60;
 
+// A positive finite value as odd * 2^exponent with odd an odd integer.
+struct OddForm {
+    double odd;
+    int exponent;
+};
+
+OddForm SplitOdd(double value) noexcept {
+    int exponent = 0;
+    double odd = std::frexp(value, &exponent);
+    while (odd != std::floor(odd)) {
+        odd *= 2.0;
+        --exponent;
+    }
+    while (std::fmod(odd, 2.0) == 0.0) {
+        odd /= 2.0;
+        ++exponent;
+    }
+    return {odd, exponent};
+}
+
 // Postcondition: for every lead stake 1 <= L < 2^31, -below <= f <= 1 - gap.
 // Proof: write n = M * 2^e with M odd. L / n is then a multiple of 1 / D with
 // D = M * 2^max(e, 0), so its fraction is 0 or in [1 / D, 1 - 1 / D]. Integers
@@ -97,16 +118,7 @@ constexpr int LARGEST_GAP_EXPONENT = 60;
 FractionLimit LimitFraction(double normalised) noexcept {
     if (normalised == 1.0) return {1.0, 0.0};                       // s = L exactly
     if (!(normalised < 0x1p31)) return {0.0, HALF_ULP_BELOW_2_31};  // holds for any fraction
-    int exponent = 0;
-    double odd = std::frexp(normalised, &exponent);  // n = odd * 2^exponent
-    while (odd != std::floor(odd)) {
-        odd *= 2.0;
-        --exponent;
-    }
-    while (std::fmod(odd, 2.0) == 0.0) {
-        odd /= 2.0;
-        ++exponent;
-    }
+    const auto [odd, exponent] = SplitOdd(normalised);
     const int scale = std::max(exponent, 0);
     if (scale > LARGEST_GAP_EXPONENT) return {0.0, HALF_ULP_BELOW_2_31};
     const double gap = std::ldexp(1.0 / odd * GAP_SHRINK, -scale);  // D = odd * 2^scale
@@ -201,6 +213,306 @@ CandidateLeads ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noex
     }
     return range;
 }
+
+// Fraction box: the stakes' fractions any profiting step of a block of lead
+// stakes needs, and the lead stakes whose fractions lie in it, found without
+// visiting the others. docs/bet-search.md has the longer derivation.
+
+// The box is used only where every dividend lies in [1, 2^16]: then every
+// value it handles stays below 2^18 in size (|c| is capped at 2^9).
+constexpr double LARGEST_BOXED_DIVIDEND = 0x1p16;
+constexpr double LARGEST_BOXED_NEED = 0x1p9;
+// A bound takes at most a dozen roundings of values below 2^18, each within
+// 2^-35, and a division by d - 1 >= 1/4 (BOXED_DIVIDEND_ABOVE_ONE) that at most
+// quadruples them; d' - 1 for d - 1 moves a term by u * d <= 2^-37. All of it
+// stays below 2^-28, so widening each bound by 2^-27 keeps it on its safe side.
+constexpr double BOX_SLACK = 0x1p-27;
+constexpr double BOXED_DIVIDEND_ABOVE_ONE = 0.25;
+// A few rounds of tightening reach what more would give; only speed depends on it.
+constexpr int BOX_ROUNDS = 24;
+// The box waits for a long run of failures: most sheets take one of their
+// first steps, and the period shift settles near-even books in fewer steps
+// than the box's walk takes (5.0000005/4.9999995/... at 2^31: 0.3 ms against
+// 40 ms). Only speed depends on it.
+constexpr std::int64_t BOX_FROM = 4096;
+// Only speed depends on the block length: short enough that each c moves by
+// little across a block, long enough that blocks are few.
+constexpr double BOX_NEED_DRIFT = 0x1p-8;
+constexpr std::int64_t SHORTEST_BOX_BLOCK = 1 << 10;
+constexpr std::int64_t LONGEST_BOX_BLOCK = 1 << 26;
+// Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
+// every product in LeastMultipleInWindow below 2^49.
+constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
+
+// The least x >= 0 with lo <= (a * x) mod m <= hi, or -1 when there is none.
+// Needs 0 < lo <= hi < m <= 2^24 and 0 <= a < m.
+// Proof: y = floor(a * x / m) grows with x, so the least x comes with the least
+// y for which [lo + m * y, hi + m * y] holds a multiple of a, and is then
+// ceil((lo + m * y) / a). y = 0 is the first case. Otherwise [lo, hi] holds no
+// multiple of a, so hi - lo < a - 1 and 0 < lo mod a <= hi mod a, and a
+// multiple lies in the interval for y exactly when (m * y) mod a lies in
+// [a - hi mod a, a - lo mod a]: the same problem on (m mod a, a), which ends
+// as Euclid's algorithm does. Every product stays below m^2 <= 2^48.
+std::int64_t LeastMultipleInWindow(std::int64_t a, std::int64_t m, std::int64_t lo,
+                                   std::int64_t hi) noexcept {
+    if (a == 0) return -1;
+    const std::int64_t first = (lo + a - 1) / a;
+    if (first * a <= hi) return first;
+    const std::int64_t y = LeastMultipleInWindow(m % a, a, a - hi % a, a - lo % a);
+    if (y < 0) return -1;
+    return (lo + m * y + a - 1) / a;
+}
+
+// The residues rho = (L * A) mod D that a row's fraction f = rho / D (or
+// rho / D - 1 when the stake rounds up) may take: [low, high], wrapping past D
+// when low > high.
+struct ResidueWindow {
+    std::int64_t multiplier = 0;   // A mod D
+    std::int64_t denominator = 0;  // D; L / n = L * A / D
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+
+    bool Holds(std::int64_t residue) const noexcept {
+        return low <= high ? residue >= low && residue <= high : residue >= low || residue <= high;
+    }
+
+    // The least k >= 0 with L - k inside, or -1 when there is none.
+    std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
+        const std::int64_t residue = leadStake % denominator * multiplier % denominator;
+        if (Holds(residue)) return 0;
+        // rho(L - k) = (rho + k * (D - A)) mod D; the window shifted by -rho
+        // leaves out 0, so it does not wrap.
+        const std::int64_t step = (denominator - multiplier) % denominator;
+        const auto shifted = [&](std::int64_t r) {
+            return ((r - residue) % denominator + denominator) % denominator;
+        };
+        return LeastMultipleInWindow(step, denominator, shifted(low), shifted(high));
+    }
+};
+
+bool BoxesBook(const LeadRows& rows) noexcept {
+    for (int i = 0; i < rows.count; ++i) {
+        if (!(rows.dividend[i] >= 1.0 && rows.dividend[i] <= LARGEST_BOXED_DIVIDEND)) return false;
+    }
+    return rows.count >= 2;
+}
+
+// n = D / A with A and D coprime, or D = 0 when D >= LARGEST_WINDOW_DENOMINATOR.
+ResidueWindow WindowFraction(double normalised) noexcept {
+    ResidueWindow window;
+    if (!(normalised < static_cast<double>(LARGEST_WINDOW_DENOMINATOR))) return window;
+    const auto [odd, exponent] = SplitOdd(normalised);
+    // n = odd * 2^exponent below 2^24: an integer D = n when exponent >= 0,
+    // else D = odd and A = 2^-exponent (at most 2^24, since n >= 1).
+    const std::int64_t denominator =
+        exponent >= 0 ? static_cast<std::int64_t>(normalised) : static_cast<std::int64_t>(odd);
+    if (denominator < 2) return window;
+    std::int64_t multiplier = 1 % denominator;
+    for (int i = exponent; i < 0; ++i) multiplier = multiplier * 2 % denominator;
+    window.multiplier = multiplier;
+    window.denominator = denominator;
+    return window;
+}
+
+// Postcondition: every lead stake L in [bottom, top] whose step profits has
+// each fraction f_j within the box, lowest_j <= f_j <= highest_j; false when
+// no lead stake there profits.
+// Proof: as in the fraction bound, row r profits only if
+//   sum over j != r of f_j - (d'_r - 1) * f_r >= c_r = 1 - L * P_r,
+// and c_r is linear in L, so at least its value at one end of the block (P
+// raised by the margin, its error below 2^9 * 3u; past 2^9 it is capped,
+// which only loosens it, and a row whose c may be below -2^9 is left out).
+// Each row r then gives, for d_r - 1 >= 1/4,
+//   f_r <= (sum over j != r of highest_j - c_r) / (d'_r - 1),
+// and for every j != r, with the least value of (d'_r - 1) * f_r,
+//   f_j >= c_r - sum over i != r, j of highest_i + (d'_r - 1) * lowest_r.
+// Each bound holds for every profiting step given the earlier ones, starting
+// from LimitFraction's limits; BOX_SLACK covers the roundings. A row with
+// lowest > highest leaves no profiting step.
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& lowest,
+                  std::array<double, RUNNER_COUNT>& highest) noexcept {
+    std::array<double, RUNNER_COUNT> need{};
+    std::array<bool, RUNNER_COUNT> binds{};
+    for (int r = 0; r < rows.count; ++r) {
+        const double most = std::max(static_cast<double>(top) * perDollarUp[r],
+                                     static_cast<double>(bottom) * perDollarUp[r]);
+        binds[r] = most < LARGEST_BOXED_NEED;
+        need[r] = std::min(1.0 - most, LARGEST_BOXED_NEED) - BOX_SLACK;
+    }
+    // Stopping as soon as a row's limits cross keeps every limit in use
+    // within [-2^-23, 1], which the slack's derivation needs.
+    for (int round = 0; round < BOX_ROUNDS; ++round) {
+        bool moved = false;
+        for (int r = 0; r < rows.count; ++r) {
+            if (!binds[r]) continue;
+            double others = 0.0;  // the sum of highest over j != r
+            for (int j = 0; j < rows.count; ++j) {
+                if (j != r) others += highest[j];
+            }
+            const double excess = rows.dividend[r] - 1.0;  // d - 1 <= d' - 1
+            if (excess >= BOXED_DIVIDEND_ABOVE_ONE) {
+                // A negative numerator is divided by d - 1: d' - 1 is larger by
+                // at most u * d, which the slack covers.
+                const double bound = (others - need[r]) / excess + BOX_SLACK;
+                if (bound < highest[r]) {
+                    highest[r] = bound;
+                    moved = true;
+                    if (lowest[r] > highest[r]) return false;
+                }
+            }
+            const double own = excess * lowest[r] - BOX_SLACK;  // <= (d' - 1) * f_r
+            for (int j = 0; j < rows.count; ++j) {
+                if (j == r) continue;
+                const double bound = need[r] - (others - highest[j]) + own - BOX_SLACK;
+                if (bound > lowest[j]) {
+                    lowest[j] = bound;
+                    moved = true;
+                    if (lowest[j] > highest[j]) return false;
+                }
+            }
+        }
+        if (!moved) break;
+    }
+    return true;
+}
+
+// How a row's box limits become a residue window. False when no residue fits.
+// Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
+// trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
+// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
+// 1 - rho / D <= 2^-23 (LimitFraction), i.e. rho >= D - (D / 2^23 + 1), and
+// then f < 0.
+bool FitWindow(ResidueWindow& window, double lowest, double highest, bool mayRoundUp) noexcept {
+    const std::int64_t d = window.denominator;
+    const std::int64_t roundsUpFrom = d - (d >> 23) - 1;
+    const bool negativeFits = mayRoundUp && lowest <= 0.0;
+    if (highest < 0.0) {
+        window.low = roundsUpFrom;
+        window.high = d - 1;
+        return negativeFits;
+    }
+    const std::int64_t high =
+        highest >= 1.0
+            ? d - 1
+            : std::min(d - 1, static_cast<std::int64_t>(highest * static_cast<double>(d)) + 1);
+    std::int64_t low = 0;
+    if (lowest > 0.0)
+        low = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(lowest * static_cast<double>(d)) - 1);
+    if (negativeFits) {
+        low = roundsUpFrom <= high + 1 ? 0 : roundsUpFrom;  // wraps past D
+        window.low = low;
+        window.high = low == 0 ? d - 1 : high;
+        return true;
+    }
+    window.low = low;
+    window.high = high;
+    return low <= high;
+}
+
+// The fraction box of the block of lead stakes ending at top, kept while the
+// search stays inside that block.
+class FractionBoxSkip {
+public:
+    explicit FractionBoxSkip(const LeadRows& rows) noexcept : rows_(rows) {
+        applies_ = BoxesBook(rows);
+        if (!applies_) return;
+        const double rate = StakeRate(rows);
+        double largest = 0.0;
+        for (int i = 0; i < rows.count; ++i)
+            largest = std::max(largest, rows.dividend[i] / rows.normalised[i]);
+        const double margin = (largest + rate) * PER_DOLLAR_MARGIN;
+        double steepest = 0.0;
+        for (int i = 0; i < rows.count; ++i) {
+            perDollarUp_[i] = (rows.dividend[i] / rows.normalised[i] - rate) + margin;
+            steepest = std::max(steepest, std::fabs(perDollarUp_[i]));
+            const FractionLimit limit = LimitFraction(rows.normalised[i]);
+            startLowest_[i] = -limit.below;
+            startHighest_[i] = 1.0 - limit.gap;
+            mayRoundUp_[i] = limit.below > 0.0;
+            window_[i] =
+                rows.normalised[i] == 1.0 ? ResidueWindow{} : WindowFraction(rows.normalised[i]);
+        }
+        const double length = BOX_NEED_DRIFT / steepest;  // +inf when every P is 0
+        blockLength_ = length >= static_cast<double>(LONGEST_BOX_BLOCK)
+                           ? LONGEST_BOX_BLOCK
+                           : std::max(SHORTEST_BOX_BLOCK, static_cast<std::int64_t>(length));
+    }
+
+    bool Applies() const noexcept { return applies_; }
+
+    // Fraction box skip. Postcondition: every lead stake in (result, top]
+    // fails, and result >= lowest - 1.
+    // Proof: BoxFractions holds every profiting step of a block within its
+    // box, FitWindow every fraction of the box within its row's residue
+    // window. StepsDown moves to the nearest lead stake at or below whose
+    // residue lies in that row's window, passing only lead stakes outside it;
+    // the walk stops at the first lead stake inside every window or goes on to
+    // the next block once it leaves this one.
+    std::int64_t HighestCandidate(std::int64_t top, std::int64_t lowest) noexcept {
+        std::int64_t leadStake = top;
+        while (leadStake >= lowest) {
+            if (!(leadStake >= blockBottom_ && leadStake <= blockTop_)) Build(leadStake, lowest);
+            const std::int64_t found = empty_ ? blockBottom_ - 1 : WalkDown(leadStake);
+            if (found >= blockBottom_) return found;
+            leadStake = blockBottom_ - 1;
+        }
+        return leadStake;
+    }
+
+private:
+    void Build(std::int64_t top, std::int64_t lowest) noexcept {
+        blockTop_ = top;
+        blockBottom_ = std::max(lowest, top - blockLength_ + 1);
+        std::array<double, RUNNER_COUNT> lowestFraction = startLowest_;
+        std::array<double, RUNNER_COUNT> highestFraction = startHighest_;
+        empty_ = !BoxFractions(rows_, perDollarUp_, blockBottom_, blockTop_, lowestFraction,
+                               highestFraction);
+        windowCount_ = 0;
+        for (int i = 0; i < rows_.count && !empty_; ++i) {
+            if (window_[i].denominator == 0) continue;
+            ResidueWindow window = window_[i];
+            if (!FitWindow(window, lowestFraction[i], highestFraction[i], mayRoundUp_[i])) {
+                empty_ = true;
+            } else if (!(window.low == 0 && window.high == window.denominator - 1)) {
+                fitted_[windowCount_++] = window;
+            }
+        }
+    }
+
+    // The highest lead stake in [blockBottom_, from] inside every window, or
+    // blockBottom_ - 1.
+    std::int64_t WalkDown(std::int64_t from) const noexcept {
+        std::int64_t leadStake = from;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int i = 0; i < windowCount_; ++i) {
+                const std::int64_t steps = fitted_[i].StepsDown(leadStake);
+                if (steps < 0 || leadStake - steps < blockBottom_) return blockBottom_ - 1;
+                if (steps > 0) {
+                    leadStake -= steps;
+                    moved = true;
+                }
+            }
+        }
+        return leadStake;
+    }
+
+    const LeadRows& rows_;
+    bool applies_ = false;
+    std::array<double, RUNNER_COUNT> perDollarUp_{};
+    std::array<double, RUNNER_COUNT> startLowest_{};
+    std::array<double, RUNNER_COUNT> startHighest_{};
+    std::array<bool, RUNNER_COUNT> mayRoundUp_{};
+    std::array<ResidueWindow, RUNNER_COUNT> window_{};
+    std::int64_t blockLength_ = SHORTEST_BOX_BLOCK;
+    std::int64_t blockBottom_ = 1;
+    std::int64_t blockTop_ = 0;  // no block yet
+    bool empty_ = false;
+    int windowCount_ = 0;
+    std::array<ResidueWindow, RUNNER_COUNT> fitted_{};
+};
 
 // The longest period the shift tries. It evaluates a whole period of steps
 // before it skips, so it is tried only once per that many failures.
@@ -420,6 +732,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     Period period;
     std::int64_t failures = 0;
     std::int64_t nextAttempt = PERIOD_ATTEMPT_INTERVAL;
+    FractionBoxSkip boxSkip(rows);
     while (leadStake >= range.lowest) {
         const BetStep step = CountedStep(rows, leadStake);
         // Monotone: every lower lead stake has a total at most this one.
@@ -446,6 +759,13 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             nextAttempt =
                 failures + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period.length));
             if (skipped) {
+                leadStake = below;
+                continue;
+            }
+        }
+        if (failures >= BOX_FROM && boxSkip.Applies()) {
+            const std::int64_t below = boxSkip.HighestCandidate(leadStake - 1, range.lowest);
+            if (below < leadStake - 1) {
                 leadStake = below;
                 continue;
             }

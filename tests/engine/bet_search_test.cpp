@@ -97,8 +97,9 @@ TEST(BetSearchSteps, TotalBound) {
 // Exactly even two-decimal books at the largest amount, where a row whose
 // profit per lead dollar is nil cannot make the dollar it needs from the
 // fractions the other rows' denominators allow: 3,424 steps over the 529 books
-// (113,933,817 without it), 11 over the three of them that once took seconds
-// (33,080 without it, left to the period shift).
+// (11,026,872 without it, most of the rest left to the fraction box), 11 over
+// the three of them that once took seconds (33,080 without it, left to the
+// period shift).
 TEST(BetSearchSteps, FractionBound) {
     const std::vector<RunnerSheet> onceSlowSheets = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -113,8 +114,8 @@ TEST(BetSearchSteps, FractionBound) {
 
 // Books a hair under even and round books with long exact periods, whose
 // steps fail by the same dollar for millions of lead stakes (today 138,
-// 37,073 and 100,474; without the shift 18,211,094, 19,794,076 and
-// 5,635,518).
+// 37,073 and 100,474; without the shift, with the fraction box taking over
+// after 4,096 failures, 12,315, 63,932 and 172,502).
 TEST(BetSearchSteps, PeriodShift) {
     ExpectWithinLimits({
         {"under-round stress books at 10^8", StressSheets("under-round", 100'000'000), 1'000},
@@ -123,6 +124,29 @@ TEST(BetSearchSteps, PeriodShift) {
          60'000},
         {"400 seeded near- and off-even books at 10^5 to 10^7", SeededNearAndOffEvenSheets(),
          150'000},
+    });
+}
+
+// Off-even books of arbitrary float dividends and books with a row whose
+// profit per lead dollar is nil or negative, at large amounts: the fractions
+// a profiting step needs lie in a thin box, and the walk over the rows'
+// residue windows reaches the few lead stakes inside it. Today 24,301 steps
+// on the two books below, 74,448 and 119,404 on the seeded ones; without the
+// box 1,239,164,764, 7,615,395 and 34,840,597.
+TEST(BetSearchSteps, FractionBox) {
+    const std::vector<RunnerSheet> onceSlowSheets = {
+        MakeSheet({11.5153008f, 1.58781397f, 4.95072269f, 12.289299f}, 1'643'703'410,
+                  StakeMode::Bet),
+        MakeSheet({9.86201096f, 2.49443817f, 2.00920653f}, 334'532'873, StakeMode::Bet),
+    };
+    ExpectWithinLimits({
+        {"11.5153008/1.58781397/4.95072269/12.289299 at 1643703410, "
+         "9.86201096/2.49443817/2.00920653 at 334532873",
+         onceSlowSheets, 50'000},
+        {"1000 seeded off-even books up to 2^31 - 1", WorstSheets(WorstFamily::BetOffEven, 1000, 9),
+         300'000},
+        {"1000 seeded books with a row whose P <= 0",
+         WorstSheets(WorstFamily::BetRowWithoutProfit, 1000, 9), 500'000},
     });
 }
 

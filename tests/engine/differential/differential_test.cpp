@@ -112,6 +112,36 @@ TEST(DifferentialSkips, WorstFamiliesAtSmallerAmounts) {
     }
 }
 
+// Off-even books from the worst-case family whose failing runs are long
+// enough at their own amounts for the fraction box to walk (found by counting
+// steps: each takes over 4,096), where a scan is still affordable.
+TEST(DifferentialSkips, OffEvenBooksWhereTheFractionBoxWalks) {
+    struct Sheet {
+        std::array<float, RUNNER_COUNT> dividend;
+        std::int32_t amount;
+    };
+    const Sheet sheets[] = {
+        {{0x1.4e28e6p+1f, 0x1.ddeb98p+3f, 0x1.a5b9d2p+1f, 0x1.e47202p+2f, 0x1.17cc64p+3f},
+         3'738'971},
+        {{0x1.74d74ap+0f, 0x1.7a97bp+3f, 0x1.0009f4p+3f, 0.0f, 0x1.343b9ep+3f}, 25'689},
+        {{0x1.31e5b2p+2f, 0x1.1261ap+2f, 0x1.275b2ap+1f, 0x1.01c864p+3f, 0.0f}, 68'230},
+        {{0x1.ca9dcp+1f, 0x1.7d13b2p+1f, 0x1.8ae4a4p+3f, 0x1.29291ep+2f, 0x1.692c2ap+3f}, 425'981},
+        {{0.0f, 0x1.987c7p+2f, 0x1.481d7cp+3f, 0x1.0129c2p+3f, 0x1.9c0a18p+0f}, 24'948},
+        {{0x1.1945bap+2f, 0.0f, 0x1.1127cep+1f, 0x1.76fc7p+2f, 0x1.e0869p+2f}, 257'349},
+        {{0x1.55408p+2f, 0x1.0bd546p+1f, 0x1.633854p+3f, 0x1.69f62p+2f, 0x1.d90df2p+3f}, 1'315'619},
+        {{0x1.5ba01cp+1f, 0x1.467d1cp+3f, 0x1.98cddcp+1f, 0x1.28dcf6p+3f, 0x1.1b81a4p+3f},
+         2'118'303},
+        {{0x1.bb4a1ep+2f, 0x1.80e5cp+3f, 0x1.c263dep+0f, 0x1.c68cecp+2f, 0x1.f99e06p+3f}, 482'598},
+        {{0x1.9f12dcp+2f, 0x1.99c9a8p+3f, 0x1.a218b6p+0f, 0x1.b90898p+3f, 0x1.822d4p+3f}, 505'476},
+        {{0x1.571f82p+2f, 0x1.2ea12ap+3f, 0x1.f930e4p+1f, 0x1.a87558p+1f, 0x1.a2db4p+2f}, 119'080},
+        {{0x1.3bf3ep+3f, 0x1.31df34p+3f, 0x1.9f359ep+0f, 0x1.2a6788p+3f, 0x1.c72678p+3f},
+         4'495'055},
+    };
+    for (const Sheet& row : sheets) {
+        EXPECT_TRUE(MatchesScan(MakeSheet(row.dividend, row.amount, StakeMode::Bet))) << row.amount;
+    }
+}
+
 // Books of round dividends at small amounts: Profit mode's nominal profit
 // repeats with a period there, often just below the window all the way to a
 // far bound, and the search follows each residue's progression instead.
