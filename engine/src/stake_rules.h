@@ -50,19 +50,6 @@ inline bool FitsInt32(std::int64_t value) noexcept {
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
                       std::int64_t leadStake, std::int64_t stepTotal, StakeResult& result) noexcept;
 
-// The lead stakes Profit mode tries, from the lowest dividend's share of the
-// amount up to its bound, and the open window (low, high) its nominal profit
-// must fall in.
-struct ProfitSearch {
-    std::int64_t start;
-    std::int64_t last;
-    std::int64_t low;
-    std::int64_t high;
-};
-
-ProfitSearch FindProfitSearch(const RunnerSheet& sheet, const StakeBasis& basis,
-                              float lowest) noexcept;
-
 // Every mode's common start, on the result as the dispatch initialised it:
 // false when the outcome is already decided (no runners: that result, a success
 // with every figure 0, since baseTotal is then 0; no sound stake: failure).

@@ -70,13 +70,9 @@ inline std::int64_t ScanLength(const RunnerSheet& sheet) {
         case StakeMode::Bet:
             return sheet.amount;
         case StakeMode::Profit: {
-            const float lowest = FindLowestDividend(sheet);
-            const float sum = PrepareStakeBasis(sheet).dividendSum;
-            const double start = std::floor(sheet.amount / static_cast<double>(lowest));
-            const double bound = static_cast<float>(
-                static_cast<double>(static_cast<float>(sheet.amount)) * sum * PROFIT_SEARCH_FACTOR);
-            const double last = std::min(bound, 2147483647.0);
-            return last < start ? 0 : static_cast<std::int64_t>(last - start) + 1;
+            const detail::ProfitSearch search = detail::FindProfitSearch(
+                sheet, PrepareStakeBasis(sheet), FindLowestDividend(sheet));
+            return search.last < search.start ? 0 : search.last - search.start + 1;
         }
         default:
             return 0;

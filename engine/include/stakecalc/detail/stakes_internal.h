@@ -40,4 +40,21 @@ void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis& basis, StakeResul
 void ScanProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
                       StakeResult& result) noexcept;
 
+namespace detail {
+
+// The lead stakes Profit mode tries, from the lowest dividend's share of the
+// amount up to its bound, and the open window (low, high) its nominal profit
+// must fall in.
+struct ProfitSearch {
+    std::int64_t start;
+    std::int64_t last;
+    std::int64_t low;
+    std::int64_t high;
+};
+
+ProfitSearch FindProfitSearch(const RunnerSheet& sheet, const StakeBasis& basis,
+                              float lowest) noexcept;
+
+}  // namespace detail
+
 }  // namespace stakecalc
