@@ -40,8 +40,7 @@ std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
         if (TakesPart(dividend)) {
-            normalised[row] =
-                static_cast<float>(static_cast<double>(dividend) / lowestDividend);
+            normalised[row] = static_cast<float>(static_cast<double>(dividend) / lowestDividend);
         }
     }
     return normalised;
@@ -71,7 +70,8 @@ void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis& basis,
 namespace detail {
 
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
-                      std::int64_t leadStake, std::int64_t stepTotal, StakeResult& result) noexcept {
+                      std::int64_t leadStake, std::int64_t stepTotal,
+                      StakeResult& result) noexcept {
     bool shown = FitsInt32(stepTotal);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
