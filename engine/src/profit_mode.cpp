@@ -781,19 +781,25 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
         afterForward[j] = gaps.forward * other.scale % other.denominator;
         afterBackward[j] = gaps.backward * other.scale % other.denominator;
     }
+    // The loop runs once per lead stake in the walked row's box: it is kept
+    // free of branches that depend on the numerators, which do not predict.
+    // The walked row's numerator moves within its box, without wrapping.
+    std::int64_t x = at[walked];
     while (lead <= block.last) {
         bool inBox = true;
-        for (int j = 0; j < box.count && inBox; ++j) inBox = at[j] >= box.rows[j].least;
+        for (int j = 0; j < box.count; ++j) inBox &= at[j] >= box.rows[j].least;
         if (inBox && window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal)) return lead;
-        const BoxMove move = NextMoveInBox(row, gaps, at[walked]);
-        const bool forward = move != BoxMove::Backward;
-        const bool backward = move != BoxMove::Forward;
-        lead += (forward ? gaps.forward : 0) + (backward ? gaps.backward : 0);
+        const BoxMove move = NextMoveInBox(row, gaps, x);
+        const std::int64_t forward = move != BoxMove::Backward ? -1 : 0;  // masks
+        const std::int64_t backward = move != BoxMove::Forward ? -1 : 0;
+        lead += (forward & gaps.forward) + (backward & gaps.backward);
+        x += (forward & gaps.up) - (backward & gaps.down);
         for (int j = 0; j < box.count; ++j) {
             const std::int64_t d = box.rows[j].denominator;
-            if (forward) at[j] += afterForward[j];
-            if (backward) at[j] += afterBackward[j];
-            while (at[j] >= d) at[j] -= d;
+            std::int64_t moved =
+                at[j] + (forward & afterForward[j]) + (backward & afterBackward[j]);
+            moved -= moved >= d ? d : 0;
+            at[j] = moved >= d ? moved - d : moved;  // below 2 * d after the first
         }
     }
     return block.last + 1;
