@@ -750,7 +750,8 @@ BoxMove NextMoveInBox(const BoxRow& row, const BoxGaps& gaps, std::int64_t x) no
 // every one that lies in the whole box is evaluated, and no other can be in
 // the window (BoxForWindow).
 std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, const FractionBox& box,
-                                        Window window, LeadRange block) noexcept {
+                                        Window window, LeadRange block,
+                                        std::int64_t& visits) noexcept {
     int walked = -1;
     double narrowest = 2.0;
     for (int j = 0; j < box.count; ++j) {
@@ -786,6 +787,7 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
     // The walked row's numerator moves within its box, without wrapping.
     std::int64_t x = at[walked];
     while (lead <= block.last) {
+        ++visits;
         bool inBox = true;
         for (int j = 0; j < box.count; ++j) inBox &= at[j] >= box.rows[j].least;
         if (inBox && window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal)) return lead;
@@ -806,13 +808,16 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
 }
 
 // The first lead stake of range whose nominal profit lies in the window, or
-// range.last + 1: by the fraction box over blocks that double in length, so
-// that the box, taken at the block's far end, stays close to what each lead
-// stake of the block needs.
-// Past the longest block a slowly moving row's largest numerator over the
-// block says little, while a block costs a few hundred nanoseconds.
+// range.last + 1: by the fraction box over consecutive blocks. A shorter
+// block gives a tighter box (theta taken at its far end, the slow rows' tops),
+// a longer one spreads the box's cost (about that of a few hundred visits)
+// over more lead stakes, so each block's length follows what the last one
+// visited. The lengths decide only the cost.
 constexpr std::int64_t FIRST_BOX_BLOCK = 4096;
-constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 20;
+constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
+constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
+constexpr std::int64_t FEWEST_BOX_VISITS = 256;  // fewer: the next block is twice as long
+constexpr std::int64_t MOST_BOX_VISITS = 1024;   // more: half as long
 
 std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
                            Window window, LeadRange range) noexcept {
@@ -823,13 +828,16 @@ std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& st
         const FractionBox box = BoxForWindow(rows, stretch, rate, window, block);
         bool bounded = false;
         for (int j = 0; j < box.count; ++j) bounded = bounded || box.rows[j].least > 0;
+        std::int64_t visits = 0;
         const std::int64_t found =
             box.empty ? block.last + 1
-            : bounded ? FirstInWindowByFractionBox(rows, lowest, box, window, block)
+            : bounded ? FirstInWindowByFractionBox(rows, lowest, box, window, block, visits)
                       : ScanForWindow(rows, lowest, window, block);
         if (found <= block.last) return found;
+        if (!bounded && !box.empty) visits = block.last - block.first + 1;
         from = block.last + 1;
-        length = std::min(2 * length, LONGEST_BOX_BLOCK);
+        if (visits < FEWEST_BOX_VISITS) length = std::min(2 * length, LONGEST_BOX_BLOCK);
+        if (visits > MOST_BOX_VISITS) length = std::max(length / 2, SHORTEST_BOX_BLOCK);
     }
     return range.last + 1;
 }

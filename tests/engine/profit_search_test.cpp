@@ -238,7 +238,7 @@ const std::vector<ProfitBook> HARD_NEAR_EVEN_FLOATS = {
 TEST(ProfitSearch, FractionBox) {
     std::vector<ProfitBook> books = HARD_NEAR_EVEN_FLOATS;
     for (const ProfitBook& book : SeededNearEvenFloats(300, 5)) books.push_back(book);
-    EXPECT_STEPS_AT_MOST(books, 24576);
+    EXPECT_STEPS_AT_MOST(books, 12288);
 }
 
 // Near-even float books whose first lead stake in the window lies 10^7 to
