@@ -151,8 +151,11 @@ bool Varies(const LeadRows& rows, const Stretch& stretch, int i) noexcept {
 }
 
 // Huge rows: a row with at most this many whole values of L / n over the
-// search is handled in stretches where its stake is constant.
-constexpr double MOST_STEADY_STAKES = 64.0;
+// search is handled in stretches where its stake is constant. Each stretch
+// costs a bracket and a box, some microseconds; a row of n around 10^6 to
+// 10^7 left varying instead moves so slowly that it widens the other rows'
+// fraction boxes wherever its own fraction is high.
+constexpr double MOST_STEADY_STAKES = 1024.0;
 constexpr double LEAST_STEADY_DIVIDEND = 1024.0;  // smaller rows are left to the period
 
 bool IsHuge(double normalised, std::int64_t first, std::int64_t last) noexcept {
