@@ -151,8 +151,11 @@ bool Varies(const LeadRows& rows, const Stretch& stretch, int i) noexcept {
 }
 
 // Huge rows: a row with at most this many whole values of L / n over the
-// search is handled in stretches where its stake is constant.
-constexpr double MOST_STEADY_STAKES = 64.0;
+// search is handled in stretches where its stake is constant. Each stretch
+// costs a bracket and a box, some microseconds; a row of n around 10^6 to
+// 10^7 left varying instead moves so slowly that it widens the other rows'
+// fraction boxes wherever its own fraction is high.
+constexpr double MOST_STEADY_STAKES = 1024.0;
 constexpr double LEAST_STEADY_DIVIDEND = 1024.0;  // smaller rows are left to the period
 
 bool IsHuge(double normalised, std::int64_t first, std::int64_t last) noexcept {
@@ -578,6 +581,270 @@ std::int64_t ScanForWindow(const LeadRows& rows, float lowest, Window window,
     return range.last + 1;
 }
 
+// ---------------------------------------------------------------------------
+// Fraction box: a book whose window lies at the top of what its rows'
+// fractions can reach (near even, no period), where only lead stakes at which
+// every varying row's fraction lies close to 1 can reach the window.
+
+// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
+// there is none, for 0 <= a < m and 0 < l <= r < m.
+// Proof: if some multiple of a lies in [l, r] the least is ceil(l / a) * a.
+// Otherwise r - l < a, each y = floor(a * x / m) allows at most one x, namely
+// ceil((l + m * y) / a), which grows with y; so the least x comes from the
+// least y for which [l + m * y, r + m * y] holds a multiple of a, that is
+// (-m * y) mod a lies in [l mod a, r mod a] (a run without a multiple of a),
+// or (m mod a) * y mod a lies in [a - r mod a, a - l mod a]: the same problem
+// with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
+// below the top every value is below a; at the top a * x <= r + a < 2m, and
+// m * y < m * a, both far below 2^63 for a row's scale (<= 2^23, or 1 with
+// m <= 2^34) and denominator (< 2^24 when the scale is above 1).
+std::int64_t LeastInModularRange(std::int64_t a, std::int64_t m, std::int64_t l,
+                                 std::int64_t r) noexcept {
+    if (a == 0) return -1;
+    const std::int64_t k = (l + a - 1) / a;
+    if (a * k <= r) return k;
+    const std::int64_t y = LeastInModularRange(m % a, a, a - r % a, a - l % a);
+    if (y < 0) return -1;
+    return (m * y + l + a - 1) / a;
+}
+
+// A varying row as L / n = L * scale / denominator, and the least numerator
+// of that fraction with which the window can still be reached.
+struct BoxRow {
+    std::int64_t scale = 1;
+    std::int64_t denominator = 1;
+    std::int64_t least = 0;
+};
+
+// The least lead stake in [from, last] whose fraction numerator for the row
+// is at least row.least, or last + 1.
+std::int64_t NextInBox(const BoxRow& row, std::int64_t from, std::int64_t last) noexcept {
+    const std::int64_t at = from * row.scale % row.denominator;  // below 2^54
+    if (at >= row.least) return from;
+    // (at + scale * x) mod d >= least with at < least: scale * x mod d in
+    // [least - at, d - 1 - at], a range that does not wrap.
+    const std::int64_t x = LeastInModularRange(row.scale % row.denominator, row.denominator,
+                                               row.least - at, row.denominator - 1 - at);
+    if (x < 0 || x > last - from) return last + 1;
+    return from + x;
+}
+
+// The numerators the window leaves each varying row over a block: at least
+// least (0 for a row left unbounded), or none at all (empty).
+struct FractionBox {
+    bool empty = false;
+    int count = 0;
+    std::array<BoxRow, RUNNER_COUNT> rows{};
+};
+
+// Rounding of the box's bound, relative to its terms (below 2^-49 of them,
+// some fifteen roundings of u each), taken eight times over.
+constexpr double BOX_ROUNDING = 0x1p-46;
+
+// Postcondition: every lead stake of block (inside the stretch) whose nominal
+// profit lies in the window has each varying row's fraction numerator x at
+// least that row's least; when empty, there is none.
+// Proof: a varying row adds at least floor(q) = q - x / D, so total >= c * L +
+// J + L * C - sum x_i / D_i, and a chosen L has L * m > low + total (see
+// Window): sum x_i / D_i > low + J - L * base >= theta = low + J - max(A * rho,
+// B * rho) over the block [A, B], rho >= base the exact rate's upper end. Each
+// x_i is at most top_i, its largest value over the block (x_i(A) + (B - A) *
+// scale while that stays below D_i, else D_i - 1), so row j needs x_j > D_j *
+// (theta - sum over the other rows of top_i / D_i), a bound computed to within
+// BOX_ROUNDING of its terms and lowered by that, so least never exceeds the
+// whole x_j it admits; a bound of top_j or more admits none.
+FractionBox BoxForWindow(const LeadRows& rows, const Stretch& stretch, const ExactRate& rate,
+                         Window window, LeadRange block) noexcept {
+    FractionBox box;
+    for (int i = 0; i < rows.count; ++i) {
+        if (!Varies(rows, stretch, i)) continue;
+        const Binary binary = Decompose(rows.normalised[i]);
+        BoxRow& row = box.rows[box.count++];
+        row.scale = std::int64_t{1} << std::max(-binary.exponent, 0);
+        row.denominator = binary.odd << std::max(binary.exponent, 0);
+    }
+    const double rho = rate.value + rate.margin;
+    const double reach =
+        std::max(static_cast<double>(block.first) * rho, static_cast<double>(block.last) * rho);
+    const double theta = static_cast<double>(window.low + stretch.steadyTotal) - reach;
+    const double size = std::fabs(static_cast<double>(window.low)) +
+                        std::fabs(static_cast<double>(stretch.steadyTotal)) + std::fabs(reach) +
+                        RUNNER_COUNT;
+    std::array<std::int64_t, RUNNER_COUNT> top{};  // the largest numerator over the block
+    for (int i = 0; i < box.count; ++i) {
+        const BoxRow& row = box.rows[i];
+        const std::int64_t first = block.first * row.scale % row.denominator;
+        const std::int64_t rise = (block.last - block.first) * row.scale;  // below 2^55
+        top[i] = rise <= row.denominator - 1 - first ? first + rise : row.denominator - 1;
+    }
+    for (int j = 0; j < box.count; ++j) {
+        double others = 0.0;  // sum over the other rows of top / D
+        for (int i = 0; i < box.count; ++i) {
+            if (i != j) {
+                others +=
+                    static_cast<double>(top[i]) / static_cast<double>(box.rows[i].denominator);
+            }
+        }
+        const double d = static_cast<double>(box.rows[j].denominator);
+        const double bound = (theta - others) * d;
+        const double least = bound - (d * size + std::fabs(bound)) * BOX_ROUNDING;
+        if (!std::isfinite(least) || least < 1.0) continue;  // left unbounded
+        if (least >= static_cast<double>(top[j])) {
+            box.empty = true;
+            return box;
+        }
+        box.rows[j].least = static_cast<std::int64_t>(least);
+    }
+    return box;
+}
+
+// One row's moves within its box [least, d - 1] (w = d - least numerators):
+// the least g > 0 raising the numerator by less than w (forward, by up) and
+// the least lowering it by less than w (backward, by down).
+struct BoxGaps {
+    std::int64_t forward = -1;
+    std::int64_t backward = -1;
+    std::int64_t up = 0;
+    std::int64_t down = 0;
+};
+
+BoxGaps GapsOfBox(const BoxRow& row) noexcept {
+    const std::int64_t d = row.denominator;
+    const std::int64_t w = d - row.least;
+    BoxGaps gaps;
+    if (w < 2) return gaps;
+    const std::int64_t a = row.scale % d;
+    gaps.forward = LeastInModularRange(a, d, 1, w - 1);
+    gaps.backward = LeastInModularRange(a, d, d - w + 1, d - 1);
+    if (gaps.forward > 0) gaps.up = gaps.forward * row.scale % d;
+    if (gaps.backward > 0) gaps.down = d - gaps.backward * row.scale % d;
+    return gaps;
+}
+
+// Postcondition: from a lead stake whose numerator x lies in the box, the
+// least g > 0 whose lead stake's numerator lies in it again is forward when x
+// + up <= d - 1, backward when x - down >= least (the smaller when both), else
+// forward + backward; the returned move says which.
+// Proof: scale and d are coprime (a power of two and an odd d, or scale 1),
+// so a move by g < d shifts x by some whole e != 0 with x + e in the box:
+// e in [1, w - 1] (then g >= forward) or -e in [1, w - 1] (g >= backward); d -
+// forward shifts by -up, so forward + backward <= d. If neither lands,
+// forward + backward shifts by up - down and lands, as x + up > d - 1 and x -
+// down < least; a landing g below it raising x by e has e < up (x + e <= d - 1
+// < x + up), so g > forward and g - forward lowers by up - e < w: g >= forward
+// + backward; one lowering x likewise. The same argument shows that when only
+// one lands, no g of the other kind below it lands.
+enum class BoxMove { Forward, Backward, Both };
+
+BoxMove NextMoveInBox(const BoxRow& row, const BoxGaps& gaps, std::int64_t x) noexcept {
+    const bool forward = x + gaps.up <= row.denominator - 1;
+    const bool backward = x - gaps.down >= row.least;
+    if (forward && (!backward || gaps.forward < gaps.backward)) return BoxMove::Forward;
+    if (backward) return BoxMove::Backward;
+    return BoxMove::Both;
+}
+
+// Postcondition: the first lead stake of block whose nominal profit lies in
+// the window, or block.last + 1 when there is none, given a box of the block
+// (BoxForWindow) with at least one row bounded.
+// Proof: the lead stakes whose numerators lie in the narrowest row's box are
+// visited in order (NextInBox for the first, NextMoveInBox after it); the
+// other rows' numerators move by each gap's own move mod their denominators;
+// every one that lies in the whole box is evaluated, and no other can be in
+// the window (BoxForWindow).
+std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, const FractionBox& box,
+                                        Window window, LeadRange block,
+                                        std::int64_t& visits) noexcept {
+    int walked = -1;
+    double narrowest = 2.0;
+    for (int j = 0; j < box.count; ++j) {
+        const BoxRow& row = box.rows[j];
+        const double width =
+            static_cast<double>(row.denominator - row.least) / static_cast<double>(row.denominator);
+        if (row.least > 0 && width < narrowest) {
+            narrowest = width;
+            walked = j;
+        }
+    }
+    const BoxRow& row = box.rows[walked];
+    const BoxGaps gaps = GapsOfBox(row);
+    std::int64_t lead = NextInBox(row, block.first, block.last);
+    if (lead > block.last) return block.last + 1;
+    if (gaps.forward < 0 || gaps.backward < 0) {  // a box one numerator wide
+        for (; lead <= block.last; lead = NextInBox(row, lead + 1, block.last)) {
+            if (window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal)) return lead;
+        }
+        return block.last + 1;
+    }
+    std::array<std::int64_t, RUNNER_COUNT> at{};  // numerators at lead
+    std::array<std::int64_t, RUNNER_COUNT> afterForward{};
+    std::array<std::int64_t, RUNNER_COUNT> afterBackward{};
+    for (int j = 0; j < box.count; ++j) {
+        const BoxRow& other = box.rows[j];
+        at[j] = lead * other.scale % other.denominator;
+        afterForward[j] = gaps.forward * other.scale % other.denominator;
+        afterBackward[j] = gaps.backward * other.scale % other.denominator;
+    }
+    // The loop runs once per lead stake in the walked row's box: it is kept
+    // free of branches that depend on the numerators, which do not predict.
+    // The walked row's numerator moves within its box, without wrapping.
+    std::int64_t x = at[walked];
+    while (lead <= block.last) {
+        ++visits;
+        bool inBox = true;
+        for (int j = 0; j < box.count; ++j) inBox &= at[j] >= box.rows[j].least;
+        if (inBox && window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal)) return lead;
+        const BoxMove move = NextMoveInBox(row, gaps, x);
+        const std::int64_t forward = move != BoxMove::Backward ? -1 : 0;  // masks
+        const std::int64_t backward = move != BoxMove::Forward ? -1 : 0;
+        lead += (forward & gaps.forward) + (backward & gaps.backward);
+        x += (forward & gaps.up) - (backward & gaps.down);
+        for (int j = 0; j < box.count; ++j) {
+            const std::int64_t d = box.rows[j].denominator;
+            std::int64_t moved =
+                at[j] + (forward & afterForward[j]) + (backward & afterBackward[j]);
+            moved -= moved >= d ? d : 0;
+            at[j] = moved >= d ? moved - d : moved;  // below 2 * d after the first
+        }
+    }
+    return block.last + 1;
+}
+
+// The first lead stake of range whose nominal profit lies in the window, or
+// range.last + 1: by the fraction box over consecutive blocks. A shorter
+// block gives a tighter box (theta taken at its far end, the slow rows' tops),
+// a longer one spreads the box's cost (about that of a few hundred visits)
+// over more lead stakes, so each block's length follows what the last one
+// visited. The lengths decide only the cost.
+constexpr std::int64_t FIRST_BOX_BLOCK = 4096;
+constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
+constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
+constexpr std::int64_t FEWEST_BOX_VISITS = 256;  // fewer: the next block is twice as long
+constexpr std::int64_t MOST_BOX_VISITS = 1024;   // more: half as long
+
+std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
+                           Window window, LeadRange range) noexcept {
+    const ExactRate rate = ExactBaseRate(rows, stretch, lowest);
+    std::int64_t length = FIRST_BOX_BLOCK;
+    for (std::int64_t from = range.first; from <= range.last;) {
+        const LeadRange block{from, std::min(range.last, from + length - 1)};
+        const FractionBox box = BoxForWindow(rows, stretch, rate, window, block);
+        bool bounded = false;
+        for (int j = 0; j < box.count; ++j) bounded = bounded || box.rows[j].least > 0;
+        std::int64_t visits = 0;
+        const std::int64_t found =
+            box.empty ? block.last + 1
+            : bounded ? FirstInWindowByFractionBox(rows, lowest, box, window, block, visits)
+                      : ScanForWindow(rows, lowest, window, block);
+        if (found <= block.last) return found;
+        if (!bounded && !box.empty) visits = block.last - block.first + 1;
+        from = block.last + 1;
+        if (visits < FEWEST_BOX_VISITS) length = std::min(2 * length, LONGEST_BOX_BLOCK);
+        if (visits > MOST_BOX_VISITS) length = std::max(length / 2, SHORTEST_BOX_BLOCK);
+    }
+    return range.last + 1;
+}
+
 // The same over one stretch, by its bracket and period.
 std::int64_t SearchStretch(const LeadRows& rows, float lowest, Window window,
                            const Stretch& stretch) noexcept {
@@ -598,7 +865,7 @@ std::int64_t SearchStretch(const LeadRows& rows, float lowest, Window window,
             }
         }
     }
-    const std::int64_t found = ScanForWindow(rows, lowest, window, {from, range.last});
+    const std::int64_t found = WalkForWindow(rows, lowest, stretch, window, {from, range.last});
     return found > range.last ? none : found;
 }
 

@@ -184,10 +184,125 @@ TEST(ProfitSearch, AnswerFarIntoTheSteadyStretches) {
     }
 }
 
+// A near-even book of arbitrary floats: up to four rows at random, one more
+// closing the sum of reciprocals to about 1 and nudged by up to three ulps,
+// and, in two books of three, a row with a dividend from 1e6 to 1e36, the
+// rows shuffled, at a few dollars.
+std::vector<ProfitBook> SeededNearEvenFloats(int count, std::uint64_t seed) {
+    SheetSource source(seed);
+    std::vector<ProfitBook> books;
+    while (static_cast<int>(books.size()) < count) {
+        ProfitBook book;
+        const int closed = static_cast<int>(source.Between(2, 5));
+        const bool huge = closed < RUNNER_COUNT && source.Between(0, 2) != 0;
+        double reciprocals = 0.0;
+        for (int i = 0; i + 1 < closed; ++i) {
+            const double share = static_cast<double>(source.Between(0, 1000000)) / 1e6;
+            book.dividend[i] =
+                static_cast<float>(std::exp(std::log(1.01) + share * std::log(60.0 / 1.01)));
+            reciprocals += 1.0 / book.dividend[i];
+        }
+        if (reciprocals >= 0.99) continue;
+        float& last = book.dividend[closed - 1];
+        last = static_cast<float>(1.0 / (1.0 - reciprocals));
+        const int ulps = static_cast<int>(source.Between(-3, 3));
+        for (int u = 0; u < std::abs(ulps); ++u)
+            last = std::nextafter(last, ulps > 0 ? 1e30f : 0.0f);
+        const int rows = closed + (huge ? 1 : 0);
+        if (huge)
+            book.dividend[closed] =
+                static_cast<float>(std::pow(10.0, 6.0 + source.Between(0, 3000) / 100.0));
+        for (int i = rows - 1; i > 0; --i)
+            std::swap(book.dividend[i], book.dividend[source.Between(0, i)]);
+        book.amount = static_cast<std::int32_t>(source.Between(1, 12));
+        book.name = "near-even floats " + std::to_string(books.size());
+        books.push_back(book);
+    }
+    return books;
+}
+
+// The slowest near-even float books found by hunting, before the fraction box
+// and (the last) with it: every varying row's fraction must lie close to 1 at
+// once, over ranges of 10^7 lead stakes and more.
+const std::vector<ProfitBook> HARD_NEAR_EVEN_FLOATS = {
+    {"hunted 1", {11.8876448f, 290736800.0f, 1.41325974f, 33.9681091f, 5.59110069f}, 6},
+    {"hunted 2", {1.22437119f, 47.0412521f, 7.09154844f, 47.6568108f, 2.57039584e+25f}, 6},
+    {"hunted 3", {1.2583915f, 12882496.0f, 26.901823f, 25.7061596f, 7.7362628f}, 6},
+    {"hunted 4", {23442288.0f, 1.650581f, 6.61043072f, 5.37699652f, 17.5749321f}, 6},
+    {"hunted 5", {4.99902201f, 1.51578116f, 14.2178411f, 14.305975f, 45708820.0f}, 6},
+};
+
+// Near-even books of arbitrary floats at a few dollars: no period, a rate of
+// profit too small for the bracket, so only lead stakes whose fractions all
+// lie in the box the window leaves are evaluated.
+TEST(ProfitSearch, FractionBox) {
+    std::vector<ProfitBook> books = HARD_NEAR_EVEN_FLOATS;
+    for (const ProfitBook& book : SeededNearEvenFloats(300, 5)) books.push_back(book);
+    EXPECT_STEPS_AT_MOST(books, 12288);
+}
+
+// Near-even float books whose first lead stake in the window lies 10^7 to
+// 10^9 lead stakes into the range (or none does), so that a box or a walk that drops an
+// answer skips it. The figures are the plain scan's, recorded (it takes
+// seconds); the hunted books' too.
+TEST(ProfitSearch, AnswerFarIntoTheFractionBox) {
+    struct Case {
+        std::array<float, RUNNER_COUNT> dividend;
+        std::int32_t amount;
+        bool succeeded;
+        std::int32_t totalOutlay;
+        std::array<std::int32_t, RUNNER_COUNT> outlay;
+        std::array<std::int32_t, RUNNER_COUNT> returns;
+        std::array<std::int32_t, RUNNER_COUNT> profit;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {HARD_NEAR_EVEN_FLOATS[0].dividend, 6, false, 0, {0, 0, 128477527, 0, 0},
+         {0, 0, 181572117, 0, 0}, {0, 0, 3, 0, 0}},
+        {HARD_NEAR_EVEN_FLOATS[1].dividend, 6, false, 0, {30060619, 0, 0, 0, 0},
+         {36805356, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
+        {HARD_NEAR_EVEN_FLOATS[2].dividend, 6, false, 4, {}, {}, {}},
+        {HARD_NEAR_EVEN_FLOATS[3].dividend, 6, false, 0, {0, 14018880, 0, 0, 0},
+         {0, 23139297, 0, 0, 0}, {0, 3, 0, 0, 0}},
+        {HARD_NEAR_EVEN_FLOATS[4].dividend, 6, false, 4, {}, {}, {}},
+        {{0x1.b8594p+0f, 0x1.7d35c8p+3f, 0x1.d70828p+73f, 0x1.ab02f4p+3f, 0x1.ecc34ep+1f},
+         11, false, 0, {1026357071, 148197463, 0, 0, 0},
+         {1765448957, 1765448974, 0, 0, 0}, {8, 25, 0, 0, 0}},
+        {{0x1.394ep+4f, 0x1.2dc252p+86f, 0x1.d19d36p+1f, 0x1.f0b352p+2f, 0x1.d592d8p+0f},
+         10, false, 0, {77928335, 0, 419494380, 0, 831914283},
+         {1525957040, 0, 1525957034, 0, 1525956999}, {48, 0, 42, 0, 7}},
+        {{0x1.46532cp+53f, 0x1.b953b2p+4f, 0x1.72f95ep+3f, 0x1.611dfap+0f, 0x1.a3a1f8p+2f},
+         9, false, 0, {0, 0, 0, 701542377, 0},
+         {0, 0, 0, 967682058, 0}, {0, 0, 0, 6, 0}},
+        {{0x1.924bd8p+0f, 0x1.1e6456p+3f, 0x1.3dcc52p+2f, 0x1.3ca0fcp+4f, 0x1.9fae68p+116f},
+         12, false, 0, {528350871, 92772159, 0, 41956376, 0},
+         {830287429, 830287448, 0, 830287430, 0}, {9, 28, 0, 10, 0}},
+        {{0x1.912512p+3f, 0x1.c61eap+69f, 0x1.8212fep+2f, 0x1.767fep+0f, 0x1.c37acap+3f},
+         11, false, 0, {0, 0, 96839740, 399331081, 0},
+         {0, 0, 584176937, 584176933, 0}, {0, 0, 12, 8, 0}},
+        {{0x1.78fc72p+3f, 0x1.6da74ap+0f, 0x1.be77d8p+115f, 0x1.ac17e8p+5f, 0x1.4602dap+2f},
+         8, false, 0, {0, 371923385, 0, 0, 0},
+         {0, 531230771, 0, 0, 0}, {0, 5, 0, 0, 0}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const RunnerSheet sheet = ProfitSheet({"deep", c.dividend, c.amount});
+        StakeResult scan;
+        scan.succeeded = c.succeeded;
+        scan.totalOutlay = c.totalOutlay;
+        scan.outlay = c.outlay;
+        scan.returns = c.returns;
+        scan.profit = c.profit;
+        const StakeResult fast = CalculateStakes(sheet);
+        EXPECT_TRUE(SameResult(fast, scan)) << Describe(sheet) << "\n fast: " << Describe(fast);
+    }
+}
+
 // The same books against the plain scan, where it is affordable.
 TEST(ProfitSearch, MatchesTheScan) {
     std::vector<ProfitBook> books = SeededHairOffEven(false, 300, 3);
     for (const ProfitBook& book : SeededHairOffEven(true, 300, 4)) books.push_back(book);
+    for (const ProfitBook& book : SeededNearEvenFloats(600, 6)) books.push_back(book);
     for (const auto& dividend : EVEN_BOOKS) {
         for (const ProfitBook& book : AtAmounts(dividend, "even", -1, 12)) books.push_back(book);
     }
