@@ -840,8 +840,8 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
 constexpr std::int64_t FIRST_BOX_BLOCK = 4096;
 constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
 constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
-constexpr std::int64_t FEWEST_BOX_VISITS = 256;  // fewer: the next block is twice as long
-constexpr std::int64_t MOST_BOX_VISITS = 1024;   // more: half as long
+constexpr std::int64_t FEWEST_BOX_VISITS = 1024;  // fewer: the next block is twice as long
+constexpr std::int64_t MOST_BOX_VISITS = 4096;   // more: half as long
 
 std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
                            Window window, LeadRange range) noexcept {
