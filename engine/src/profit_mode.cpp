@@ -834,14 +834,14 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
 // The first lead stake of range whose nominal profit lies in the window, or
 // range.last + 1: by the fraction box over consecutive blocks. A shorter
 // block gives a tighter box (theta taken at its far end, the slow rows' tops),
-// a longer one spreads the box's cost (about that of a few hundred visits)
+// a longer one spreads the box's cost (about that of a thousand visits)
 // over more lead stakes, so each block's length follows what the last one
 // visited. The lengths decide only the cost.
 constexpr std::int64_t FIRST_BOX_BLOCK = 4096;
 constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
 constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
 constexpr std::int64_t FEWEST_BOX_VISITS = 1024;  // fewer: the next block is twice as long
-constexpr std::int64_t MOST_BOX_VISITS = 4096;   // more: half as long
+constexpr std::int64_t MOST_BOX_VISITS = 4096;    // more: half as long
 
 std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
                            Window window, LeadRange range) noexcept {
