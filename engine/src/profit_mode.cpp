@@ -744,14 +744,40 @@ BoxMove NextMoveInBox(const BoxRow& row, const BoxGaps& gaps, std::int64_t x) no
     return BoxMove::Both;
 }
 
+// Whether every bounded row's numerator at the lead stake lies in its box.
+bool InWholeBox(const FractionBox& box, std::int64_t lead) noexcept {
+    for (int j = 0; j < box.count; ++j) {
+        const BoxRow& row = box.rows[j];
+        if (row.least > 0 && lead * row.scale % row.denominator < row.least) return false;
+    }
+    return true;
+}
+
+// The bounded row other than the walked one with the narrowest box, or the
+// walked row when no other is bounded.
+int SieveRow(const FractionBox& box, int walked) noexcept {
+    int sieve = walked;
+    double narrowest = 2.0;
+    for (int j = 0; j < box.count; ++j) {
+        const BoxRow& row = box.rows[j];
+        const double width =
+            static_cast<double>(row.denominator - row.least) / static_cast<double>(row.denominator);
+        if (j != walked && row.least > 0 && width < narrowest) {
+            narrowest = width;
+            sieve = j;
+        }
+    }
+    return sieve;
+}
+
 // Postcondition: the first lead stake of block whose nominal profit lies in
 // the window, or block.last + 1 when there is none, given a box of the block
 // (BoxForWindow) with at least one row bounded.
 // Proof: the lead stakes whose numerators lie in the narrowest row's box are
 // visited in order (NextInBox for the first, NextMoveInBox after it); the
-// other rows' numerators move by each gap's own move mod their denominators;
-// every one that lies in the whole box is evaluated, and no other can be in
-// the window (BoxForWindow).
+// sieve row's numerator moves by each gap's own move mod its denominator; every
+// one that lies in the whole box (the sieve's, then InWholeBox) is evaluated,
+// and no other can be in the window (BoxForWindow).
 std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, const FractionBox& box,
                                         Window window, LeadRange block,
                                         std::int64_t& visits) noexcept {
@@ -776,36 +802,31 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
         }
         return block.last + 1;
     }
-    std::array<std::int64_t, RUNNER_COUNT> at{};  // numerators at lead
-    std::array<std::int64_t, RUNNER_COUNT> afterForward{};
-    std::array<std::int64_t, RUNNER_COUNT> afterBackward{};
-    for (int j = 0; j < box.count; ++j) {
-        const BoxRow& other = box.rows[j];
-        at[j] = lead * other.scale % other.denominator;
-        afterForward[j] = gaps.forward * other.scale % other.denominator;
-        afterBackward[j] = gaps.backward * other.scale % other.denominator;
-    }
-    // The loop runs once per lead stake in the walked row's box: it is kept
-    // free of branches that depend on the numerators, which do not predict.
+    // The loop runs once per lead stake in the walked row's box, so it carries
+    // only one more row's numerator (the sieve, the narrowest of the others)
+    // and is kept free of branches that depend on the walked row's numerator,
+    // which do not predict; the sieve's rarely lets a lead stake through, and
+    // only then are the remaining rows' numerators taken.
+    const BoxRow& sieve = box.rows[SieveRow(box, walked)];
+    const std::int64_t sieveForward = gaps.forward * sieve.scale % sieve.denominator;
+    const std::int64_t sieveBackward = gaps.backward * sieve.scale % sieve.denominator;
+    std::int64_t y = lead * sieve.scale % sieve.denominator;  // below 2^54
     // The walked row's numerator moves within its box, without wrapping.
-    std::int64_t x = at[walked];
+    std::int64_t x = lead * row.scale % row.denominator;
     while (lead <= block.last) {
         ++visits;
-        bool inBox = true;
-        for (int j = 0; j < box.count; ++j) inBox &= at[j] >= box.rows[j].least;
-        if (inBox && window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal)) return lead;
+        if (y >= sieve.least && InWholeBox(box, lead) &&
+            window.Contains(EvaluateProfitStep(rows, lowest, lead).nominal))
+            return lead;
         const BoxMove move = NextMoveInBox(row, gaps, x);
         const std::int64_t forward = move != BoxMove::Backward ? -1 : 0;  // masks
         const std::int64_t backward = move != BoxMove::Forward ? -1 : 0;
         lead += (forward & gaps.forward) + (backward & gaps.backward);
         x += (forward & gaps.up) - (backward & gaps.down);
-        for (int j = 0; j < box.count; ++j) {
-            const std::int64_t d = box.rows[j].denominator;
-            std::int64_t moved =
-                at[j] + (forward & afterForward[j]) + (backward & afterBackward[j]);
-            moved -= moved >= d ? d : 0;
-            at[j] = moved >= d ? moved - d : moved;  // below 2 * d after the first
-        }
+        const std::int64_t d = sieve.denominator;
+        std::int64_t moved = y + (forward & sieveForward) + (backward & sieveBackward);
+        moved -= moved >= d ? d : 0;
+        y = moved >= d ? moved - d : moved;  // below 2 * d after the first
     }
     return block.last + 1;
 }
@@ -813,14 +834,14 @@ std::int64_t FirstInWindowByFractionBox(const LeadRows& rows, float lowest, cons
 // The first lead stake of range whose nominal profit lies in the window, or
 // range.last + 1: by the fraction box over consecutive blocks. A shorter
 // block gives a tighter box (theta taken at its far end, the slow rows' tops),
-// a longer one spreads the box's cost (about that of a few hundred visits)
+// a longer one spreads the box's cost (about that of a thousand visits)
 // over more lead stakes, so each block's length follows what the last one
 // visited. The lengths decide only the cost.
 constexpr std::int64_t FIRST_BOX_BLOCK = 4096;
 constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
 constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
-constexpr std::int64_t FEWEST_BOX_VISITS = 256;  // fewer: the next block is twice as long
-constexpr std::int64_t MOST_BOX_VISITS = 1024;   // more: half as long
+constexpr std::int64_t FEWEST_BOX_VISITS = 1024;  // fewer: the next block is twice as long
+constexpr std::int64_t MOST_BOX_VISITS = 4096;    // more: half as long
 
 std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
                            Window window, LeadRange range) noexcept {

@@ -244,7 +244,7 @@ TEST(ProfitSearch, FractionBox) {
 // Near-even float books whose first lead stake in the window lies 10^7 to
 // 10^9 lead stakes into the range (or none does), so that a box or a walk that drops an
 // answer skips it. The figures are the plain scan's, recorded (it takes
-// seconds); the hunted books' too.
+// seconds); the hunted books' too, the last two the slowest of a later hunt.
 TEST(ProfitSearch, AnswerFarIntoTheFractionBox) {
     struct Case {
         std::array<float, RUNNER_COUNT> dividend;
@@ -283,6 +283,11 @@ TEST(ProfitSearch, AnswerFarIntoTheFractionBox) {
         {{0x1.78fc72p+3f, 0x1.6da74ap+0f, 0x1.be77d8p+115f, 0x1.ac17e8p+5f, 0x1.4602dap+2f},
          8, false, 0, {0, 371923385, 0, 0, 0},
          {0, 531230771, 0, 0, 0}, {0, 5, 0, 0, 0}},
+        {{0x1.fd87d4p+69f, 0x1.ffdec8p+0f, 0x1.4ee2f8p+2f, 0x1.2bd182p+2f, 0x1.4fc704p+3f},
+         10, false, 0, {0, 1021245923, 0, 0, 194602658},
+         {0, 2041974199, 0, 0, 2041974233}, {0, 7, 0, 0, 41}},
+        {{0x1.42cd0ep+1f, 0x1.257f94p+2f, 0x1.6e7d66p+1f, 0x1.a5ad5ep+42f, 0x1.ba924p+4f},
+         6, false, 0, {}, {}, {}},
     };
     // clang-format on
     for (const Case& c : cases) {
