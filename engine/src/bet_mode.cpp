@@ -316,10 +316,17 @@ struct ResidueWindow {
 // 2^14 (continued-fraction denominators, growing at least as Fibonacci's).
 constexpr std::int64_t JOINT_LONGEST_STRIDE = 1 << 14;
 constexpr int JOINT_HIT_CAPACITY = 1024;
-// The joint walk lists every candidate of a block before the first is used,
-// so a block whose two windows are expected to share more lead stakes than
-// this (near-even books, windows of a third each) goes row by row instead.
-constexpr double JOINT_MOST_EXPECTED_HITS = 64.0;
+// The joint walk lists the candidates of a stretch of lead stakes before the
+// first is used, so the stretches start short and double while they hold
+// none; one that holds more than JOINT_HIT_CAPACITY is halved, and one of at
+// most that many lead stakes always fits. Only speed depends on the length.
+constexpr std::int64_t FIRST_JOINT_STRETCH = 1 << 12;
+// A stretch listing more than this halves the next one: the search often
+// leaves a stretch after its first candidate.
+constexpr int JOINT_FEW_HITS = 8;
+// Where the two windows share more than this part of the lead stakes the
+// row-by-row walk meets one of them within a few moves, faster than listing.
+constexpr double JOINT_DENSEST = 0x1p-6;
 constexpr int STRIDE_RECORDS = 32;
 
 // The strides g <= JOINT_LONGEST_STRIDE at which the residue's drift
@@ -680,29 +687,53 @@ private:
             std::swap(fitted_[place], fitted_[tightest]);
             std::swap(fittedRow_[place], fittedRow_[tightest]);
         }
-        const std::int64_t length = blockTop_ - blockBottom_;
-        if (static_cast<double>(length) * share(0) * share(1) > JOINT_MOST_EXPECTED_HITS) {
-            return false;  // wide windows: the row-by-row walk finds their lead stakes at once
-        }
+        if (share(0) * share(1) > JOINT_DENSEST) return false;
         const int row = fittedRow_[0];
         if (!hasStrides_[row]) {
             strides_[row] = RecordStrides(fitted_[0]);
             hasStrides_[row] = true;
         }
-        const std::int64_t stride = CheapestStride(strides_[row], fitted_[0], length);
-        return WalkJointly(fitted_, windowCount_, stride, blockBottom_, blockTop_, hits_,
-                           hitCount_);
+        listBottom_ = 1;
+        listTop_ = 0;  // nothing listed yet
+        return true;
+    }
+
+    // As WalkDown, from the joint lists of stretches [listBottom_, listTop_]
+    // that together cover the block from its top down.
+    std::int64_t WalkJointlyDown(std::int64_t from) noexcept {
+        while (from >= blockBottom_) {
+            if (!(from >= listBottom_ && from <= listTop_)) {
+                const Strides& strides = strides_[fittedRow_[0]];
+                std::int64_t stretch = stretch_;
+                for (;;) {
+                    const std::int64_t bottom = std::max(blockBottom_, from - stretch + 1);
+                    const std::int64_t stride = CheapestStride(strides, fitted_[0], from - bottom);
+                    if (WalkJointly(fitted_, windowCount_, stride, bottom, from, hits_,
+                                    hitCount_)) {
+                        listBottom_ = bottom;
+                        listTop_ = from;
+                        break;
+                    }
+                    stretch = std::max<std::int64_t>(1, stretch / 2);
+                }
+                stretch_ = hitCount_ == 0               ? std::min(2 * stretch, LONGEST_BOX_BLOCK)
+                           : hitCount_ > JOINT_FEW_HITS ? std::max<std::int64_t>(1, stretch / 2)
+                                                        : stretch;
+            }
+            const std::int64_t* begin = hits_.data();
+            const std::int64_t* end = begin + hitCount_;
+            const std::int64_t* found =
+                std::lower_bound(begin, end, from, std::greater<std::int64_t>());
+            if (found != end) return *found;
+            from = listBottom_ - 1;
+        }
+        return blockBottom_ - 1;
     }
 
     // The highest lead stake in [blockBottom_, from] inside every window, or
     // blockBottom_ - 1.
-    std::int64_t WalkDown(std::int64_t from) const noexcept {
-        if (jointReady_) {
-            const auto* end = hits_.begin() + hitCount_;
-            const auto* found =
-                std::lower_bound(hits_.begin(), end, from, std::greater<std::int64_t>());
-            return found == end ? blockBottom_ - 1 : *found;
-        }
+    std::int64_t WalkDown(std::int64_t from) noexcept {
+        if (jointReady_) return WalkJointlyDown(from);
         std::int64_t leadStake = from;
         for (bool moved = true; moved;) {
             moved = false;
@@ -734,7 +765,10 @@ private:
     std::array<int, RUNNER_COUNT> fittedRow_{};
     std::array<Strides, RUNNER_COUNT> strides_;  // computed on a row's first joint walk
     std::array<bool, RUNNER_COUNT> hasStrides_{};
-    bool jointReady_ = false;  // hits_ holds the block's candidates
+    bool jointReady_ = false;  // the block is walked jointly
+    std::int64_t listBottom_ = 1;
+    std::int64_t listTop_ = 0;  // hits_ lists [listBottom_, listTop_]
+    std::int64_t stretch_ = FIRST_JOINT_STRETCH;
     int hitCount_ = 0;
     std::array<std::int64_t, JOINT_HIT_CAPACITY> hits_;  // filled up to hitCount_
 };

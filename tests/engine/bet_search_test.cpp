@@ -163,8 +163,8 @@ TEST(BetSearchSteps, FractionBox) {
 // The slowest off-even books the hunts found, where each row's residue window
 // alone is loose and only their intersection is thin. Walking the two
 // tightest windows jointly, along a stride over which the first one's residue
-// hardly moves, solves for the next lead stake inside a window 517,462 times
-// on the three books below and 4,736 times on the seeded ones; row by row
+// hardly moves, solves for the next lead stake inside a window 517,512 times
+// on the three books below and 4,754 times on the seeded ones; row by row
 // (the joint walk switched off) 13,099,967 and 60,249 times. The steps
 // evaluated do not change: both walks meet the same lead stakes.
 TEST(BetSearchSteps, JointWalk) {
