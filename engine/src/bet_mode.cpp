@@ -698,8 +698,14 @@ private:
         return true;
     }
 
-    // As WalkDown, from the joint lists of stretches [listBottom_, listTop_]
-    // that together cover the block from its top down.
+    // Postcondition: as WalkDown, the highest lead stake in [blockBottom_,
+    // from] inside every window, or blockBottom_ - 1.
+    // Proof: each list holds exactly its stretch's lead stakes inside every
+    // window (WalkJointly), so its first member at or below from is the answer
+    // when there is one; otherwise none lies in [listBottom_, from] and the
+    // search goes on below. Every stretch ends at the current from, so they
+    // cover the block without gaps; one of at most JOINT_HIT_CAPACITY lead
+    // stakes always lists, so the halving ends, and each holds at least from.
     std::int64_t WalkJointlyDown(std::int64_t from) noexcept {
         while (from >= blockBottom_) {
             if (!(from >= listBottom_ && from <= listTop_)) {
