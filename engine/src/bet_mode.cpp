@@ -13,6 +13,8 @@
 // any stake.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "lead_steps.h"
 #include "step_count.h"
@@ -276,19 +278,207 @@ struct ResidueWindow {
         return low <= high ? residue >= low && residue <= high : residue >= low || residue <= high;
     }
 
-    // The least k >= 0 with L - k inside, or -1 when there is none.
-    std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
-        const std::int64_t residue = leadStake % denominator * multiplier % denominator;
+    std::int64_t Residue(std::int64_t leadStake) const noexcept {
+        return leadStake % denominator * multiplier % denominator;
+    }
+
+    // How many residues the window holds.
+    std::int64_t Width() const noexcept {
+        return low <= high ? high - low + 1 : high + 1 + denominator - low;
+    }
+
+    // rho(L - k) = (rho(L) + k * DownStep()) mod D.
+    std::int64_t DownStep() const noexcept { return (denominator - multiplier) % denominator; }
+
+    // The least k >= 0 with (residue + k * step) mod D inside, or -1 when
+    // there is none; 0 <= residue, step < D.
+    std::int64_t StepsInto(std::int64_t residue, std::int64_t step) const noexcept {
         if (Holds(residue)) return 0;
-        // rho(L - k) = (rho + k * (D - A)) mod D; the window shifted by -rho
-        // leaves out 0, so it does not wrap.
-        const std::int64_t step = (denominator - multiplier) % denominator;
+        detail::CountWalkMove();
+        // The window shifted by -residue leaves out 0, so it does not wrap.
         const auto shifted = [&](std::int64_t r) {
             return ((r - residue) % denominator + denominator) % denominator;
         };
         return LeastMultipleInWindow(step, denominator, shifted(low), shifted(high));
     }
+
+    // The least k >= 0 with L - k inside, or -1 when there is none.
+    std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
+        return StepsInto(Residue(leadStake), DownStep());
+    }
 };
+
+// The joint walk: the lead stakes of a block inside two rows' windows at once,
+// taken along strides g over which the first row's residue drifts slowly.
+// Only speed depends on these: strides up to JOINT_LONGEST_STRIDE are tried,
+// and a block with more candidates than JOINT_HIT_CAPACITY is left to the
+// row-by-row walk. STRIDE_RECORDS exceeds the number of record strides up to
+// 2^14 (continued-fraction denominators, growing at least as Fibonacci's).
+constexpr std::int64_t JOINT_LONGEST_STRIDE = 1 << 14;
+constexpr int JOINT_HIT_CAPACITY = 1024;
+// The joint walk lists the candidates of a stretch of lead stakes before the
+// first is used, so the stretches start short and double while they hold
+// none; one that holds more than JOINT_HIT_CAPACITY is halved, and one of at
+// most that many lead stakes always fits. Only speed depends on the length.
+constexpr std::int64_t FIRST_JOINT_STRETCH = 1 << 12;
+// A stretch listing more than this halves the next one: the search often
+// leaves a stretch after its first candidate.
+constexpr int JOINT_FEW_HITS = 8;
+// Where the two windows share more than this part of the lead stakes the
+// row-by-row walk meets one of them within a few moves, faster than listing.
+constexpr double JOINT_DENSEST = 0x1p-6;
+constexpr int STRIDE_RECORDS = 32;
+
+// The strides g <= JOINT_LONGEST_STRIDE at which the residue's drift
+// min(g * step mod D, D - g * step mod D) reaches a new least value.
+struct Strides {
+    std::array<std::int64_t, STRIDE_RECORDS> stride;  // filled up to count
+    std::array<std::int64_t, STRIDE_RECORDS> drift;
+    int count = 0;
+};
+
+Strides RecordStrides(const ResidueWindow& window) noexcept {
+    Strides records;
+    const std::int64_t d = window.denominator;
+    const std::int64_t step = window.DownStep();
+    std::int64_t moved = 0;
+    for (std::int64_t g = 1; g <= JOINT_LONGEST_STRIDE && records.count < STRIDE_RECORDS; ++g) {
+        moved = (moved + step) % d;
+        const std::int64_t drift = std::min(moved, d - moved);
+        if (records.count == 0 || drift < records.drift[records.count - 1]) {
+            records.stride[records.count] = g;
+            records.drift[records.count] = drift;
+            ++records.count;
+        }
+        if (drift == 0) break;
+    }
+    return records;
+}
+
+// Speed only: the stride whose walk takes the fewest solves, about one per
+// class whose drift brings it into the first window, g * (width + drift * K /
+// g) / D, and one per run inside it, K * drift / D.
+std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
+                            std::int64_t length) noexcept {
+    std::int64_t best = 1;
+    double bestCost = std::numeric_limits<double>::infinity();
+    const double width = static_cast<double>(first.Width());
+    const double k = static_cast<double>(length);
+    for (int i = 0; i < records.count; ++i) {
+        if (records.stride[i] > length) break;
+        const double g = static_cast<double>(records.stride[i]);
+        const double drift = static_cast<double>(records.drift[i]);
+        const double cost = (g * width + 2.0 * k * drift) / static_cast<double>(first.denominator);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = records.stride[i];
+        }
+    }
+    return best;
+}
+
+// How many more t after this one keep the window's residue inside, as it moves
+// by move per t; only speed depends on it.
+std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::int64_t move,
+                      std::int64_t rest) noexcept {
+    if (move == 0) return rest;
+    const std::int64_t d = window.denominator;
+    const std::int64_t width = window.Width();
+    const std::int64_t at = ((residue - window.low) % d + d) % d;  // 0 <= at < width
+    if (move < width) return (width - 1 - at) / move;
+    if (d - move < width) return at / (d - move);
+    return 0;
+}
+
+// A superset of the residues x from which (x + t * move) mod D meets the window for some
+// 0 <= t <= last: the window widened against the move by last times its size.
+ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t last) noexcept {
+    ResidueWindow reach = window;
+    const std::int64_t d = window.denominator;
+    const bool forward = move <= d - move;
+    const std::int64_t size = forward ? move : d - move;
+    const std::int64_t room = d - window.Width();  // > 0: a full window is never fitted
+    // Every residue, a superset, once last * size may reach room (no overflow).
+    if (size != 0 && last >= room / size) {
+        reach.low = 0;
+        reach.high = d - 1;
+    } else if (forward) {
+        reach.low = ((window.low - last * size) % d + d) % d;
+    } else {
+        reach.high = (window.high + last * size) % d;
+    }
+    return reach;
+}
+
+// Joint walk. Postcondition: true with hits[0..hitCount), highest first, every
+// lead stake of [bottom, top] inside every window of windows[0..count)
+// (count >= 2, windows[0] and windows[1] the two walked jointly); false when
+// there are more than JOINT_HIT_CAPACITY of them.
+// Proof: L = top - (j + t * g) with 0 <= j < g and 0 <= t <= last_j names every
+// lead stake of the block once. Along class j each row's residue moves by the
+// fixed m = g * DownStep mod D per t, so StepsInto finds the least t' >= t
+// inside that row's window, passing only t outside it. A class whose residue
+// x_j at t = 0 lies outside Reach never meets the first window: its residue
+// at t is x_j + t * m, and with m read as +size or -size, x_j = rho - t * m
+// for rho in the window, within Reach. The classes are stepped through with
+// StepsInto on Reach (x_j moves by DownStep per j), passing only those. Within
+// a class the outer loop passes only t outside the first window and stops at
+// every other; from each stop [t, t1] is scanned in full for the second
+// window, and t1 (RunAfter) decides only which loop meets which t. Every t
+// inside both is checked against every window before it is kept.
+bool WalkJointly(const std::array<ResidueWindow, RUNNER_COUNT>& windows, int count,
+                 std::int64_t stride, std::int64_t bottom, std::int64_t top,
+                 std::array<std::int64_t, JOINT_HIT_CAPACITY>& hits, int& hitCount) noexcept {
+    const ResidueWindow& first = windows[0];
+    const ResidueWindow& second = windows[1];
+    const std::int64_t length = top - bottom;  // the last k
+    const std::int64_t d1 = first.denominator;
+    const std::int64_t d2 = second.denominator;
+    const std::int64_t move1 = stride % d1 * first.DownStep() % d1;
+    const std::int64_t move2 = stride % d2 * second.DownStep() % d2;
+    const ResidueWindow reach = Reach(first, move1, length / stride);
+    const std::int64_t topFirst = first.Residue(top);
+    const std::int64_t topSecond = second.Residue(top);
+    const std::int64_t classes = std::min(stride, length + 1);
+    hitCount = 0;
+    for (std::int64_t j = 0; j < classes; ++j) {
+        const std::int64_t into =
+            reach.StepsInto((topFirst + j % d1 * first.DownStep()) % d1, first.DownStep());
+        if (into < 0 || into >= classes - j) break;
+        j += into;
+        const std::int64_t classFirst = (topFirst + j % d1 * first.DownStep()) % d1;
+        const std::int64_t classSecond = (topSecond + j % d2 * second.DownStep()) % d2;
+        const std::int64_t last = (length - j) / stride;  // the last t
+        for (std::int64_t t = 0; t <= last;) {
+            const std::int64_t at = (classFirst + t % d1 * move1) % d1;
+            const std::int64_t intoRun = first.StepsInto(at, move1);
+            if (intoRun < 0 || intoRun > last - t) break;
+            t += intoRun;
+            const std::int64_t atRun = (classFirst + t % d1 * move1) % d1;
+            const std::int64_t runEnd =
+                t + std::min(last - t, RunAfter(first, atRun, move1, last - t));
+            for (std::int64_t u = t; u <= runEnd;) {
+                const std::int64_t at2 = (classSecond + u % d2 * move2) % d2;
+                const std::int64_t into2 = second.StepsInto(at2, move2);
+                if (into2 < 0 || into2 > runEnd - u) break;
+                u += into2;
+                const std::int64_t leadStake = top - (j + u * stride);
+                bool inside = true;
+                for (int i = 0; i < count && inside; ++i) {
+                    inside = windows[i].Holds(windows[i].Residue(leadStake));
+                }
+                if (inside) {
+                    if (hitCount == JOINT_HIT_CAPACITY) return false;
+                    hits[hitCount++] = leadStake;
+                }
+                ++u;
+            }
+            t = runEnd + 1;
+        }
+    }
+    std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
+    return true;
+}
 
 bool BoxesBook(const LeadRows& rows) noexcept {
     for (int i = 0; i < rows.count; ++i) {
@@ -476,14 +666,80 @@ private:
             if (!FitWindow(window, lowestFraction[i], highestFraction[i], mayRoundUp_[i])) {
                 empty_ = true;
             } else if (!(window.low == 0 && window.high == window.denominator - 1)) {
+                fittedRow_[windowCount_] = i;
                 fitted_[windowCount_++] = window;
             }
         }
+        jointReady_ = !empty_ && windowCount_ >= 2 && PrepareJointWalk();
+    }
+
+    // Puts the two tightest windows first and walks them jointly.
+    bool PrepareJointWalk() noexcept {
+        const auto share = [this](int k) {
+            return static_cast<double>(fitted_[k].Width()) /
+                   static_cast<double>(fitted_[k].denominator);
+        };
+        for (int place = 0; place < 2; ++place) {
+            int tightest = place;
+            for (int k = place + 1; k < windowCount_; ++k) {
+                if (share(k) < share(tightest)) tightest = k;
+            }
+            std::swap(fitted_[place], fitted_[tightest]);
+            std::swap(fittedRow_[place], fittedRow_[tightest]);
+        }
+        if (share(0) * share(1) > JOINT_DENSEST) return false;
+        const int row = fittedRow_[0];
+        if (!hasStrides_[row]) {
+            strides_[row] = RecordStrides(fitted_[0]);
+            hasStrides_[row] = true;
+        }
+        listBottom_ = 1;
+        listTop_ = 0;  // nothing listed yet
+        return true;
+    }
+
+    // Postcondition: as WalkDown, the highest lead stake in [blockBottom_,
+    // from] inside every window, or blockBottom_ - 1.
+    // Proof: each list holds exactly its stretch's lead stakes inside every
+    // window (WalkJointly), so its first member at or below from is the answer
+    // when there is one; otherwise none lies in [listBottom_, from] and the
+    // search goes on below. Every stretch ends at the current from, so they
+    // cover the block without gaps; one of at most JOINT_HIT_CAPACITY lead
+    // stakes always lists, so the halving ends, and each holds at least from.
+    std::int64_t WalkJointlyDown(std::int64_t from) noexcept {
+        while (from >= blockBottom_) {
+            if (!(from >= listBottom_ && from <= listTop_)) {
+                const Strides& strides = strides_[fittedRow_[0]];
+                std::int64_t stretch = stretch_;
+                for (;;) {
+                    const std::int64_t bottom = std::max(blockBottom_, from - stretch + 1);
+                    const std::int64_t stride = CheapestStride(strides, fitted_[0], from - bottom);
+                    if (WalkJointly(fitted_, windowCount_, stride, bottom, from, hits_,
+                                    hitCount_)) {
+                        listBottom_ = bottom;
+                        listTop_ = from;
+                        break;
+                    }
+                    stretch = std::max<std::int64_t>(1, stretch / 2);
+                }
+                stretch_ = hitCount_ == 0               ? std::min(2 * stretch, LONGEST_BOX_BLOCK)
+                           : hitCount_ > JOINT_FEW_HITS ? std::max<std::int64_t>(1, stretch / 2)
+                                                        : stretch;
+            }
+            const std::int64_t* begin = hits_.data();
+            const std::int64_t* end = begin + hitCount_;
+            const std::int64_t* found =
+                std::lower_bound(begin, end, from, std::greater<std::int64_t>());
+            if (found != end) return *found;
+            from = listBottom_ - 1;
+        }
+        return blockBottom_ - 1;
     }
 
     // The highest lead stake in [blockBottom_, from] inside every window, or
     // blockBottom_ - 1.
-    std::int64_t WalkDown(std::int64_t from) const noexcept {
+    std::int64_t WalkDown(std::int64_t from) noexcept {
+        if (jointReady_) return WalkJointlyDown(from);
         std::int64_t leadStake = from;
         for (bool moved = true; moved;) {
             moved = false;
@@ -512,6 +768,15 @@ private:
     bool empty_ = false;
     int windowCount_ = 0;
     std::array<ResidueWindow, RUNNER_COUNT> fitted_{};
+    std::array<int, RUNNER_COUNT> fittedRow_{};
+    std::array<Strides, RUNNER_COUNT> strides_;  // computed on a row's first joint walk
+    std::array<bool, RUNNER_COUNT> hasStrides_{};
+    bool jointReady_ = false;  // the block is walked jointly
+    std::int64_t listBottom_ = 1;
+    std::int64_t listTop_ = 0;  // hits_ lists [listBottom_, listTop_]
+    std::int64_t stretch_ = FIRST_JOINT_STRETCH;
+    int hitCount_ = 0;
+    std::array<std::int64_t, JOINT_HIT_CAPACITY> hits_;  // filled up to hitCount_
 };
 
 // The longest period the shift tries. It evaluates a whole period of steps

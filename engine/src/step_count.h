@@ -9,10 +9,13 @@
 namespace stakecalc::detail {
 
 #if defined(STAKECALC_COUNT_STEPS)
-std::uint64_t& StepCount() noexcept;  // this thread's count
+std::uint64_t& StepCount() noexcept;      // this thread's count
+std::uint64_t& WalkMoveCount() noexcept;  // this thread's residue-window solves
 inline void CountStep() noexcept { ++StepCount(); }
+inline void CountWalkMove() noexcept { ++WalkMoveCount(); }
 #else
 inline void CountStep() noexcept {}
+inline void CountWalkMove() noexcept {}
 #endif
 
 }  // namespace stakecalc::detail

@@ -9,9 +9,15 @@ std::uint64_t& StepCount() noexcept {
     thread_local std::uint64_t count = 0;
     return count;
 }
+std::uint64_t& WalkMoveCount() noexcept {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
 }  // namespace detail
 
 std::uint64_t EvaluatedSteps() noexcept { return detail::StepCount(); }
 void ResetEvaluatedSteps() noexcept { detail::StepCount() = 0; }
+std::uint64_t WalkMoves() noexcept { return detail::WalkMoveCount(); }
+void ResetWalkMoves() noexcept { detail::WalkMoveCount() = 0; }
 
 }  // namespace stakecalc

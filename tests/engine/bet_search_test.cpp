@@ -25,6 +25,16 @@ std::uint64_t Steps(const RunnerSheet& sheet) {
     return EvaluatedSteps();
 }
 
+std::uint64_t WalkMoves(const std::vector<RunnerSheet>& sheets) {
+    std::uint64_t moves = 0;
+    for (const RunnerSheet& sheet : sheets) {
+        ResetWalkMoves();
+        CalculateStakes(sheet);
+        moves += stakecalc::WalkMoves();
+    }
+    return moves;
+}
+
 std::uint64_t Steps(const std::vector<RunnerSheet>& sheets) {
     std::uint64_t steps = 0;
     for (const RunnerSheet& sheet : sheets) steps += Steps(sheet);
@@ -148,6 +158,38 @@ TEST(BetSearchSteps, FractionBox) {
         {"1000 seeded books with a row whose P <= 0",
          WorstSheets(WorstFamily::BetRowWithoutProfit, 1000, 9), 500'000},
     });
+}
+
+// The slowest off-even books the hunts found, where each row's residue window
+// alone is loose and only their intersection is thin. Walking the two
+// tightest windows jointly, along a stride over which the first one's residue
+// hardly moves, solves for the next lead stake inside a window 517,512 times
+// on the three books below and 4,754 times on the seeded ones; row by row
+// (the joint walk switched off) 13,099,967 and 60,249 times. The steps
+// evaluated do not change: both walks meet the same lead stakes.
+TEST(BetSearchSteps, JointWalk) {
+    const std::vector<RunnerSheet> slowest = {
+        MakeSheet({7.28236628f, 5.80548859f, 2.05561972f, 15.9016333f, 7.0885148f}, 854'303'484,
+                  StakeMode::Bet),
+        MakeSheet({1.56355858f, 10.3651266f, 24.8187542f, 9.29308701f, 8.61645985f}, 1'749'506'146,
+                  StakeMode::Bet),
+        MakeSheet({11.5153008f, 1.58781397f, 4.95072269f, 12.289299f}, 1'643'703'410,
+                  StakeMode::Bet),
+    };
+    const struct {
+        const char* books;
+        std::vector<RunnerSheet> sheets;
+        std::uint64_t limit;
+    } table[] = {
+        {"the three slowest off-even books of the hunts", slowest, 1'000'000},
+        {"1000 seeded off-even books up to 2^31 - 1", WorstSheets(WorstFamily::BetOffEven, 1000, 9),
+         10'000},
+    };
+    for (const auto& row : table) {
+        const std::uint64_t moves = WalkMoves(row.sheets);
+        EXPECT_LE(moves, row.limit) << row.books;
+        EXPECT_GT(moves, 0u) << row.books;
+    }
 }
 
 }  // namespace

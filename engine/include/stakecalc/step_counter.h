@@ -9,5 +9,9 @@ namespace stakecalc {
 
 std::uint64_t EvaluatedSteps() noexcept;
 void ResetEvaluatedSteps() noexcept;
+// How often the fraction box's walk solved for the next lead stake inside a
+// residue window.
+std::uint64_t WalkMoves() noexcept;
+void ResetWalkMoves() noexcept;
 
 }  // namespace stakecalc
