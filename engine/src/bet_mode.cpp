@@ -246,25 +246,6 @@ constexpr std::int64_t LONGEST_BOX_BLOCK = 1 << 26;
 // every product in LeastMultipleInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
 
-// The least x >= 0 with lo <= (a * x) mod m <= hi, or -1 when there is none.
-// Needs 0 < lo <= hi < m <= 2^24 and 0 <= a < m.
-// Proof: y = floor(a * x / m) grows with x, so the least x comes with the least
-// y for which [lo + m * y, hi + m * y] holds a multiple of a, and is then
-// ceil((lo + m * y) / a). y = 0 is the first case. Otherwise [lo, hi] holds no
-// multiple of a, so hi - lo < a - 1 and 0 < lo mod a <= hi mod a, and a
-// multiple lies in the interval for y exactly when (m * y) mod a lies in
-// [a - hi mod a, a - lo mod a]: the same problem on (m mod a, a), which ends
-// as Euclid's algorithm does. Every product stays below m^2 <= 2^48.
-std::int64_t LeastMultipleInWindow(std::int64_t a, std::int64_t m, std::int64_t lo,
-                                   std::int64_t hi) noexcept {
-    if (a == 0) return -1;
-    const std::int64_t first = (lo + a - 1) / a;
-    if (first * a <= hi) return first;
-    const std::int64_t y = LeastMultipleInWindow(m % a, a, a - hi % a, a - lo % a);
-    if (y < 0) return -1;
-    return (lo + m * y + a - 1) / a;
-}
-
 // The residues rho = (L * A) mod D that a row's fraction f = rho / D (or
 // rho / D - 1 when the stake rounds up) may take: [low, high], wrapping past D
 // when low > high.
@@ -299,7 +280,7 @@ struct ResidueWindow {
         const auto shifted = [&](std::int64_t r) {
             return ((r - residue) % denominator + denominator) % denominator;
         };
-        return LeastMultipleInWindow(step, denominator, shifted(low), shifted(high));
+        return detail::LeastMultipleInWindow(step, denominator, shifted(low), shifted(high));
     }
 
     // The least k >= 0 with L - k inside, or -1 when there is none.

@@ -134,6 +134,28 @@ std::int64_t LargestLeadWithTotalAtMost(const Total& total, std::int64_t limit, 
     return good;
 }
 
+// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
+// there is none, for 0 <= a < m, 0 < l <= r < m and a * m below 2^62. Both
+// searches walk a row's stake fraction as the residue (L * a) mod m with it.
+// Proof: if some multiple of a lies in [l, r] the least is ceil(l / a) * a.
+// Otherwise r - l < a, each y = floor(a * x / m) allows at most one x, namely
+// ceil((l + m * y) / a), which grows with y; so the least x comes from the
+// least y for which [l + m * y, r + m * y] holds a multiple of a, that is
+// (-m * y) mod a lies in [l mod a, r mod a] (a run without a multiple of a),
+// or (m mod a) * y mod a lies in [a - r mod a, a - l mod a]: the same problem
+// with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
+// below the top every value is below a; at the top a * x <= r + a < 2m, and
+// m * y < m * a, so nothing passes 2^63.
+inline std::int64_t LeastMultipleInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
+                                          std::int64_t r) noexcept {
+    if (a == 0) return -1;
+    const std::int64_t k = (l + a - 1) / a;
+    if (a * k <= r) return k;
+    const std::int64_t y = LeastMultipleInWindow(m % a, a, a - r % a, a - l % a);
+    if (y < 0) return -1;
+    return (m * y + l + a - 1) / a;
+}
+
 // Clamps a double estimate of a lead stake into [lo, hi]; NaN gives lo.
 inline std::int64_t LeadEstimate(double estimate, std::int64_t lo, std::int64_t hi) noexcept {
     if (!(estimate > static_cast<double>(lo))) return lo;

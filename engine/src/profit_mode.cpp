@@ -586,28 +586,6 @@ std::int64_t ScanForWindow(const LeadRows& rows, float lowest, Window window,
 // fractions can reach (near even, no period), where only lead stakes at which
 // every varying row's fraction lies close to 1 can reach the window.
 
-// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
-// there is none, for 0 <= a < m and 0 < l <= r < m.
-// Proof: if some multiple of a lies in [l, r] the least is ceil(l / a) * a.
-// Otherwise r - l < a, each y = floor(a * x / m) allows at most one x, namely
-// ceil((l + m * y) / a), which grows with y; so the least x comes from the
-// least y for which [l + m * y, r + m * y] holds a multiple of a, that is
-// (-m * y) mod a lies in [l mod a, r mod a] (a run without a multiple of a),
-// or (m mod a) * y mod a lies in [a - r mod a, a - l mod a]: the same problem
-// with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
-// below the top every value is below a; at the top a * x <= r + a < 2m, and
-// m * y < m * a, both far below 2^63 for a row's scale (<= 2^23, or 1 with
-// m <= 2^34) and denominator (< 2^24 when the scale is above 1).
-std::int64_t LeastInModularRange(std::int64_t a, std::int64_t m, std::int64_t l,
-                                 std::int64_t r) noexcept {
-    if (a == 0) return -1;
-    const std::int64_t k = (l + a - 1) / a;
-    if (a * k <= r) return k;
-    const std::int64_t y = LeastInModularRange(m % a, a, a - r % a, a - l % a);
-    if (y < 0) return -1;
-    return (m * y + l + a - 1) / a;
-}
-
 // A varying row as L / n = L * scale / denominator, and the least numerator
 // of that fraction with which the window can still be reached.
 struct BoxRow {
@@ -623,8 +601,8 @@ std::int64_t NextInBox(const BoxRow& row, std::int64_t from, std::int64_t last) 
     if (at >= row.least) return from;
     // (at + scale * x) mod d >= least with at < least: scale * x mod d in
     // [least - at, d - 1 - at], a range that does not wrap.
-    const std::int64_t x = LeastInModularRange(row.scale % row.denominator, row.denominator,
-                                               row.least - at, row.denominator - 1 - at);
+    const std::int64_t x = detail::LeastMultipleInWindow(
+        row.scale % row.denominator, row.denominator, row.least - at, row.denominator - 1 - at);
     if (x < 0 || x > last - from) return last + 1;
     return from + x;
 }
@@ -714,8 +692,8 @@ BoxGaps GapsOfBox(const BoxRow& row) noexcept {
     BoxGaps gaps;
     if (w < 2) return gaps;
     const std::int64_t a = row.scale % d;
-    gaps.forward = LeastInModularRange(a, d, 1, w - 1);
-    gaps.backward = LeastInModularRange(a, d, d - w + 1, d - 1);
+    gaps.forward = detail::LeastMultipleInWindow(a, d, 1, w - 1);
+    gaps.backward = detail::LeastMultipleInWindow(a, d, d - w + 1, d - 1);
     if (gaps.forward > 0) gaps.up = gaps.forward * row.scale % d;
     if (gaps.backward > 0) gaps.down = d - gaps.backward * row.scale % d;
     return gaps;
