@@ -23,14 +23,7 @@ else
   echo "usage: cli_process_test.sh CLI | --windows EMULATOR WINE CLI" >&2
   exit 2
 fi
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
 # expect NAME STATUS STDOUT STDERR: compares the last run's status
 # (got_status) and its output files with what is expected.

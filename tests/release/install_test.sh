@@ -5,13 +5,8 @@
 set -uo pipefail
 
 build=$1 version=$2
-prefix=$(mktemp -d) || exit 1
-trap 'rm -rf "$prefix"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || {
   echo "FAILED: cmake --install" >&2

@@ -6,13 +6,7 @@
 set -uo pipefail
 
 build=$1 source=$2 version=$3 objdump=$4
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
 name=stakecalc-$version-windows-x86_64
 (cd "$build" && cpack -B "$work/out" >"$work/cpack.log" 2>&1) || {
