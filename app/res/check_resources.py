@@ -17,7 +17,6 @@ import subprocess
 import sys
 import tempfile
 
-from version_header import write_version_header
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -389,11 +388,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--windres", default="x86_64-w64-mingw32-windres")
     parser.add_argument("--rc", default=os.path.join(ROOT, "app", "stakecalc.rc"))
+    # Where the build wrote stakecalc/version.h, which the script includes.
+    parser.add_argument("--generated", required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "stakecalc.res")
-        write_version_header(tmp)
-        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "form", "include"), "-I", tmp,
+        subprocess.run([args.windres, "-I", os.path.join(ROOT, "ui", "form", "include"),
+                        "-I", args.generated,
                         args.rc, "-O", "res", "-o", out],
                        check=True)
         with open(out, "rb") as f:
