@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <version>
+
+#if !defined(__cpp_lib_to_chars)
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#endif
 
 namespace stakecalc {
 
@@ -13,6 +22,29 @@ namespace {
 // Enough significant digits to decide the rounding of any double: a halfway
 // point between two doubles has at most 767 of them.
 constexpr std::size_t KEPT_DIGITS = 800;
+
+// The correctly rounded double of a decimal text as this function's caller
+// builds it (digits, a point, an exponent). Some standard libraries, the
+// WebAssembly build's among them, have from_chars for integers only; their C
+// library's strtod rounds correctly too, and sees only that plain text.
+std::from_chars_result ReadDecimal(const char* first, const char* last, double& value) noexcept {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    char text[KEPT_DIGITS + 1 + 1 + 8 + 1];
+    const auto length = std::min(static_cast<std::size_t>(last - first), sizeof text - 1);
+    std::memcpy(text, first, length);
+    text[length] = '\0';
+    char* stop = nullptr;
+    errno = 0;
+    const double read = std::strtod(text, &stop);
+    const char* const used = first + (stop - text);
+    if (stop == text) return {first, std::errc::invalid_argument};
+    if (errno == ERANGE && std::isinf(read)) return {used, std::errc::result_out_of_range};
+    value = read;
+    return {used, std::errc{}};
+#endif
+}
 
 // Past this many decimal places above or below 1 a text overflows or
 // underflows a double whatever its digits; capping the counts there keeps the
@@ -157,7 +189,7 @@ float ParseDividendText(std::string_view text) noexcept {
               .ptr;
 
     double magnitude = 0.0;
-    const std::from_chars_result read = std::from_chars(buffer, end, magnitude);
+    const std::from_chars_result read = ReadDecimal(buffer, end, magnitude);
     if (read.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone when it is beyond a double.
         magnitude = decimalExponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
