@@ -69,21 +69,14 @@ const char* ElementId(BoxId box) {
     return "";
 }
 
-bool IsCapturedBox(BoxId box) {
-    if (box == IDC_AMOUNT) return true;
-    for (BoxId dividendBox : DIVIDEND_BOXES) {
-        if (dividendBox == box) return true;
-    }
-    return false;
-}
-
 class PageView final : public StakeFormView {
 public:
     void SetBoxText(BoxId box, const std::string& text) override {
         PageSetText(ElementId(box), text.c_str());
         // The page raises no input event for a script's write, so the view
-        // hands the change to the form itself, as the window's edit box does.
-        if (IsCapturedBox(box)) form.OnTextChanged(box);
+        // hands every write to the form itself, as the window's edit box
+        // does; the form takes in only the boxes it reads.
+        form.OnTextChanged(box);
     }
 
     std::string GetBoxText(BoxId box) override {
