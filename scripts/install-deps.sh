@@ -20,8 +20,10 @@ packages=(
   # Windows programs under Wine on a virtual display; Liberation Sans is what
   # the Wine prefix offers as "Arial"
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
-  # the web page: Emscripten (which brings Node.js) and the browser its tests drive
-  emscripten nodejs chromium
+  # the web page: Emscripten (which brings Node.js) and the browsers its tests drive
+  emscripten nodejs chromium firefox-esr
+  # the command line's Debian package: dpkg-deb builds it, lintian checks it
+  dpkg-dev lintian
 )
 # npm comes with Debian's npm package or inside a Node.js that bundles it.
 if ! command -v npm >/dev/null; then

@@ -984,7 +984,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
         // Monotone: every lower lead stake has a total at most this one.
         if (static_cast<double>(step.total) < need) return;
         if (step.lowestReturn > step.total) {
-            detail::CompleteFromStep(sheet, normalised, leadStake, step.total, result);
+            detail::CompleteFromStep(sheet, normalised, leadStake, result);
             return;
         }
         ++failures;

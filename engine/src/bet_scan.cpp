@@ -42,7 +42,7 @@ void ScanBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult& res
     for (std::int64_t leadStake = sheet.amount; leadStake >= 1; --leadStake) {
         const ScanStep step = EvaluateScanStep(sheet, normalised, leadStake);
         if (step.total <= sheet.amount && step.everyRunnerProfits) {
-            detail::CompleteFromStep(sheet, normalised, leadStake, step.total, result);
+            detail::CompleteFromStep(sheet, normalised, leadStake, result);
             return;
         }
     }

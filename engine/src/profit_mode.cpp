@@ -922,8 +922,7 @@ void CalculateProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
         result.succeeded = false;
         return;
     }
-    detail::CompleteFromStep(sheet, normalised, leadStake, detail::ProfitTotal(rows, leadStake),
-                             result);
+    detail::CompleteFromStep(sheet, normalised, leadStake, result);
 }
 
 }  // namespace stakecalc

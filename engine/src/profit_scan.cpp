@@ -34,7 +34,7 @@ void ScanProfitStakes(const RunnerSheet& sheet, const StakeBasis& basis,
         const double nominalProfit =
             static_cast<double>(leadStake) * lowest - static_cast<double>(total);
         if (nominalProfit > search.low && nominalProfit < search.high) {
-            detail::CompleteFromStep(sheet, normalised, leadStake, total, result);
+            detail::CompleteFromStep(sheet, normalised, leadStake, result);
             return;
         }
     }

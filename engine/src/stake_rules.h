@@ -45,10 +45,16 @@ inline bool FitsInt32(std::int64_t value) noexcept {
            value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// Writes a chosen step into the result. The outcome fails when a row taking part
+// Writes the chosen stakes into the result, with the total their sum and each
+// profit the row's return less it. The outcome fails when a row taking part
 // shows no profit or when any figure cannot be shown in 32 bits.
+void CompleteFromStakes(const RunnerSheet& sheet,
+                        const std::array<std::int64_t, RUNNER_COUNT>& stakes,
+                        StakeResult& result) noexcept;
+
+// The same for the stakes a chosen lead stake places.
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
-                      std::int64_t leadStake, std::int64_t stepTotal, StakeResult& result) noexcept;
+                      std::int64_t leadStake, StakeResult& result) noexcept;
 
 // Every mode's common start, on the result as the dispatch initialised it:
 // false when the outcome is already decided (no runners: that result, a success

@@ -46,39 +46,37 @@ std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
     return normalised;
 }
 
-void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis& basis,
+void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis&,
                            StakeResult& result) noexcept {
     if (!detail::StartMode(sheet, result)) return;
-    // A saturated baseTotal stands for a total beyond 32 bits; no return reaches
-    // it (a return never passes the amount), so such a book fails below.
+    std::array<std::int64_t, RUNNER_COUNT> stakes{};
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
-        if (!TakesPart(dividend)) continue;
-        const std::int64_t stake = TruncateWide(sheet.amount / static_cast<double>(dividend));
-        const std::int64_t returned = TruncateWide(static_cast<double>(stake) * dividend);
-        const std::int64_t profit = returned - basis.baseTotal;
-        if (profit <= 0 || !FitsInt32(stake) || !FitsInt32(returned)) {
-            result.succeeded = false;
-            continue;
-        }
-        result.outlay[row] = static_cast<std::int32_t>(stake);
-        result.returns[row] = static_cast<std::int32_t>(returned);
-        result.profit[row] = static_cast<std::int32_t>(profit);
+        if (TakesPart(dividend))
+            stakes[row] = TruncateWide(sheet.amount / static_cast<double>(dividend));
     }
+    detail::CompleteFromStakes(sheet, stakes, result);
 }
 
 namespace detail {
 
-void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
-                      std::int64_t leadStake, std::int64_t stepTotal,
-                      StakeResult& result) noexcept {
-    bool shown = FitsInt32(stepTotal);
+// The total shown is the sum of the stakes shown, not the running double sum a
+// search may have decided with: near 2^31 that sum can round up past a whole
+// dollar, and a total that is not its column's sum is a plainly wrong figure.
+void CompleteFromStakes(const RunnerSheet& sheet,
+                        const std::array<std::int64_t, RUNNER_COUNT>& stakes,
+                        StakeResult& result) noexcept {
+    std::int64_t total = 0;
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        if (TakesPart(sheet.dividend[row])) total += stakes[row];
+    }
+    bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
         if (!TakesPart(dividend)) continue;
-        const std::int64_t stake = TruncateWide(leadStake / static_cast<double>(normalised[row]));
+        const std::int64_t stake = stakes[row];
         const std::int64_t returned = TruncateWide(static_cast<double>(stake) * dividend);
-        const std::int64_t profit = returned - stepTotal;
+        const std::int64_t profit = returned - total;
         if (profit <= 0 || !FitsInt32(stake) || !FitsInt32(returned) || !FitsInt32(profit)) {
             shown = false;
             continue;
@@ -87,8 +85,19 @@ void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_C
         result.returns[row] = static_cast<std::int32_t>(returned);
         result.profit[row] = static_cast<std::int32_t>(profit);
     }
-    result.totalOutlay = shown ? static_cast<std::int32_t>(stepTotal) : 0;
+    result.totalOutlay = shown ? static_cast<std::int32_t>(total) : 0;
     result.succeeded = shown;
+}
+
+void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
+                      std::int64_t leadStake, StakeResult& result) noexcept {
+    std::array<std::int64_t, RUNNER_COUNT> stakes{};
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        if (TakesPart(sheet.dividend[row])) {
+            stakes[row] = TruncateWide(leadStake / static_cast<double>(normalised[row]));
+        }
+    }
+    CompleteFromStakes(sheet, stakes, result);
 }
 
 ProfitSearch FindProfitSearch(const RunnerSheet& sheet, const StakeBasis& basis,

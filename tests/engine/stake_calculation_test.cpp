@@ -259,6 +259,17 @@ const SheetCase LIMIT_CASES[] = {
      {0, 100},
      100},
     {"tiny_dividend", {1e-45f, 0, 0, 0, 0}, 100, RET, FAIL, {}, {}, {}, 0},
+    // The running double sum of the stakes rounds up past 1431655891 here; the
+    // total shown is the column's sum and the profits come from it.
+    {"return_total_is_the_sum_of_the_outlays",
+     {1.5f, 16777216.0f, 0, 0, 0},
+     2147483646,
+     RET,
+     OK,
+     {1431655764, 127},
+     {2147483646, 2130706432},
+     {715827755, 699050541},
+     1431655891},
 };
 INSTANTIATE_TEST_SUITE_P(Limits, SheetTable, ::testing::ValuesIn(LIMIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -275,6 +286,30 @@ TEST(Limits, LargestAmountWithOneRunnerAtTwoInProfitModeEnds) {
 TEST(Limits, DividendSumBeyondTheFloatRangeEnds) {
     const RunnerSheet sheet{{3e38f, 3e38f, 0, 0, 0}, 100, PRO};
     EXPECT_FALSE(CalculateStakes(sheet).succeeded);
+}
+
+// Return sheets near 2^31 whose running double sum of stakes rounds past a
+// whole dollar (a large power of two's quotient sits just under an integer):
+// the total must still be the sum of the outlays shown.
+TEST(Totals, AreTheSumOfTheOutlaysWhereTheRunningSumRoundsPast) {
+    int roundedPast = 0;
+    for (const float large : {8388608.0f, 16777216.0f, 33554432.0f}) {
+        for (std::int32_t amount = INT_MAX32; amount > INT_MAX32 - 4096; --amount) {
+            const RunnerSheet sheet{{1.5f, large, 0, 0, 0}, amount, RET};
+            const StakeResult result = CalculateStakes(sheet);
+            if (!result.succeeded) continue;
+            std::int64_t sum = 0;
+            for (std::int32_t outlay : result.outlay) sum += outlay;
+            if (PrepareStakeBasis(sheet).baseTotal != sum) ++roundedPast;
+            ASSERT_EQ(result.totalOutlay, sum) << amount << " " << Describe(result);
+            for (int row = 0; row < RUNNER_COUNT; ++row) {
+                if (result.outlay[row] == 0) continue;
+                ASSERT_EQ(result.profit[row], std::int64_t{result.returns[row]} - sum)
+                    << amount << " " << Describe(result);
+            }
+        }
+    }
+    EXPECT_GT(roundedPast, 0) << "the fixture no longer reaches a running sum that rounds past";
 }
 
 TEST(Rows, EveryModeGivesTheSameFiguresWithRowsApart) {
