@@ -1,11 +1,10 @@
 // The page's side of the calculator: the window's own form, run over a view
-// whose boxes are the page's elements, and the engine and text rules for
-// callers that bring their own sheet (the cross-check against the native
-// build). Everything the page shows is written by this form.
+// whose boxes are the page's elements. Everything the page shows is written
+// by this form; the page asks it what it read, to show where that differs
+// from what was typed.
 #include <emscripten.h>
 
 #include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -96,26 +95,20 @@ PageView& Page() {
     return view;
 }
 
-bool ToMode(int value, StakeMode& mode) {
-    switch (value) {
-        case static_cast<int>(StakeMode::Bet):
-            mode = StakeMode::Bet;
-            return true;
-        case static_cast<int>(StakeMode::Return):
-            mode = StakeMode::Return;
-            return true;
-        case static_cast<int>(StakeMode::Profit):
-            mode = StakeMode::Profit;
-            return true;
-        default:
-            return false;
-    }
-}
+// The mode radios' values.
+struct ModeName {
+    StakeMode mode;
+    const char* name;
+};
+constexpr std::array<ModeName, 3> MODE_NAMES{{
+    {StakeMode::Bet, "bet"},
+    {StakeMode::Return, "return"},
+    {StakeMode::Profit, "profit"},
+}};
 
-// succeeded (1 or 0), then the sixteen figures in the order the form writes them.
-std::array<std::int32_t, 1 + 3 * RUNNER_COUNT + 1> g_figures;
+bool IsRow(int row) { return row >= 1 && row <= RUNNER_COUNT; }
 
-std::string g_money;
+std::string g_unread;
 
 }  // namespace
 
@@ -131,55 +124,43 @@ EMSCRIPTEN_KEEPALIVE const char* stakecalc_box_element_id(int index) {
     return index >= 0 && index < PAGE_BOX_COUNT ? PageBoxes()[index].elementId.c_str() : "";
 }
 
-EMSCRIPTEN_KEEPALIVE const char* stakecalc_failure_message() { return FAILURE_MESSAGE; }
-
 EMSCRIPTEN_KEEPALIVE void stakecalc_initialize() { Page().form.Initialize(); }
 
 EMSCRIPTEN_KEEPALIVE void stakecalc_text_changed(int box) { Page().form.OnTextChanged(box); }
 
-// The mode radios' values: "bet", "return", "profit".
 EMSCRIPTEN_KEEPALIVE void stakecalc_select_mode(const char* name) {
-    const std::string_view text(name);
-    if (text == "bet") Page().form.SelectMode(StakeMode::Bet);
-    if (text == "return") Page().form.SelectMode(StakeMode::Return);
-    if (text == "profit") Page().form.SelectMode(StakeMode::Profit);
+    for (const ModeName& mode : MODE_NAMES) {
+        if (std::string_view(name) == mode.name) Page().form.SelectMode(mode.mode);
+    }
+}
+
+// The radio value of the mode in force.
+EMSCRIPTEN_KEEPALIVE const char* stakecalc_mode_name() {
+    const StakeMode inForce = Page().form.Sheet().mode;
+    for (const ModeName& mode : MODE_NAMES) {
+        if (mode.mode == inForce) return mode.name;
+    }
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE void stakecalc_calculate() { Page().form.Calculate(); }
 
 EMSCRIPTEN_KEEPALIVE void stakecalc_reset() { Page().form.Reset(); }
 
-// The engine on a sheet of the caller's: the figures land in a table whose
-// address this returns; an unknown mode gives a failure.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* stakecalc_calculate_sheet(int modeValue,
-                                                                   std::int32_t amount, float d1,
-                                                                   float d2, float d3, float d4,
-                                                                   float d5) {
-    RunnerSheet sheet;
-    sheet.dividend = {d1, d2, d3, d4, d5};
-    sheet.amount = amount;
-    g_figures.fill(0);
-    if (!ToMode(modeValue, sheet.mode)) return g_figures.data();
-    const StakeResult result = CalculateStakes(sheet);
-    std::size_t next = 0;
-    g_figures[next++] = result.succeeded ? 1 : 0;
-    for (const auto* column : {&result.outlay, &result.returns, &result.profit}) {
-        for (std::int32_t figure : *column) g_figures[next++] = figure;
+// What the form read from a box, as Calculate will use it.
+EMSCRIPTEN_KEEPALIVE float stakecalc_dividend(int row) {
+    return IsRow(row) ? Page().form.Sheet().dividend[row - 1] : 0.0f;
+}
+
+EMSCRIPTEN_KEEPALIVE int stakecalc_amount() { return Page().form.Sheet().amount; }
+
+// The end of a dividend box's text that the dividend rule leaves unread.
+EMSCRIPTEN_KEEPALIVE const char* stakecalc_dividend_unread(int row) {
+    g_unread.clear();
+    if (IsRow(row)) {
+        const std::string text = Page().GetBoxText(DIVIDEND_BOXES[row - 1]);
+        g_unread = text.substr(DividendTextLength(text));
     }
-    g_figures[next] = result.totalOutlay;
-    return g_figures.data();
-}
-
-EMSCRIPTEN_KEEPALIVE float stakecalc_parse_dividend(const char* text) {
-    return ParseDividendText(text);
-}
-
-EMSCRIPTEN_KEEPALIVE std::int32_t stakecalc_parse_amount(const char* text) {
-    return ParseAmountText(text);
-}
-
-EMSCRIPTEN_KEEPALIVE const char* stakecalc_format_money(std::int32_t dollars) {
-    g_money = FormatMoney(dollars);
-    return g_money.c_str();
+    return g_unread.c_str();
 }
 }

@@ -8,3 +8,8 @@ for size in 192 512; do
   convert app/res/logo.ico -filter point -resize "${size}x${size}" -strip "$out/icon-$size.png"
 done
 convert app/res/logo.ico -strip "$out/favicon.png"
+# A maskable icon fills its square, and a launcher may cut it down to the
+# circle of 80 % of its width in the middle: the logo, nine times its size,
+# sits inside that circle on the page's silver.
+convert app/res/logo.ico -filter point -resize 288x288 -background '#c0c0c0' -gravity center \
+  -extent 512x512 -alpha remove -alpha off -strip "$out/icon-maskable-512.png"
