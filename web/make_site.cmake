@@ -1,7 +1,7 @@
 # Writes the site: index.html with the style sheet, the WebAssembly module and
 # the page script inlined (one fetch starts the calculator, from a server or
 # from disk), the files it links, and the service worker with the list of
-# them and a version taken from their contents.
+# the others and a version taken from the contents of all.
 #   SOURCE_DIR  the page's sources
 #   SITE_DIR    the site to write
 #   MODULE_JS   the built stakecalc.js
@@ -29,7 +29,7 @@ endforeach()
 file(WRITE ${SITE_DIR}/index.html "${page}")
 
 string(SHA256 hashes "${page}")
-set(SITE_FILES "  './index.html',\n")
+set(SITE_FILES "")
 foreach(file IN LISTS FILES)
   configure_file(${SOURCE_DIR}/${file} ${SITE_DIR}/${file} COPYONLY)
   file(SHA256 ${SITE_DIR}/${file} hash)

@@ -3,8 +3,8 @@
 //   node tests/web/bench.mjs [SITE_DIR] [PRESSES]
 // Prints: the bytes the page transfers on a first visit (the page's own
 // files, then what the service worker fetches for its cache), the time from navigation to
-// the first Calculate being possible, and the time from an Enter key press to
-// the frame that shows the new figures.
+// the first Calculate being possible (also with the CPU slowed 4x), and the
+// time from an Enter key press to the frame that shows the new figures.
 import { launchBrowser } from './browser.mjs';
 import { addressOf, serve } from './static_server.mjs';
 
@@ -44,17 +44,20 @@ async function freshPage() {
   await context.close();
 }
 
-// Navigation to the first Calculate possible: fresh contexts, no worker yet.
-{
+// Navigation to the first Calculate possible: fresh contexts, no worker yet;
+// on this machine's CPU and on one slowed four times, as a cheap phone's is.
+for (const slowdown of [1, 4]) {
   const times = [];
   for (let i = 0; i < LOADS; ++i) {
     const { context, page } = await freshPage();
+    await page.emulateCPUThrottling(slowdown);
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
     times.push(await page.evaluate(() => performance.getEntriesByName('stakecalc-ready')[0].startTime));
     await context.close();
   }
-  console.log(`navigation to first Calculate possible, ${LOADS} first visits: median ${ms(median(times))}, worst ${ms(Math.max(...times))}`);
+  const cpu = slowdown === 1 ? '' : `, CPU slowed ${slowdown}x`;
+  console.log(`navigation to first Calculate possible, ${LOADS} first visits${cpu}: median ${ms(median(times))}, worst ${ms(Math.max(...times))}`);
 }
 
 // Key press to figures on screen: from the key event's time stamp to the

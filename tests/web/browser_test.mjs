@@ -86,6 +86,23 @@ async function enterSheet(page, mode, amount, dividendTexts) {
   await typeInto(page, 'amount', amount);
 }
 
+// The same sheet put straight into the boxes, each raising the input event
+// that typing raises: for the checks of how the page looks, which need many
+// sheets and no keys.
+async function fillBoxes(page, texts, mode) {
+  await page.evaluate((boxTexts, modeId) => {
+    for (const [id, text] of Object.entries(boxTexts)) {
+      const box = document.getElementById(id);
+      box.value = text;
+      box.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    }
+    if (modeId) document.getElementById(modeId).click();
+  }, texts, mode && `mode-${mode}`);
+}
+const fillSheet = (page, mode, amount, dividendTexts) => fillBoxes(page, {
+  ...Object.fromEntries(ROWS.map((r) => [`div${r}`, dividendTexts[r - 1] ?? '0'])), amount,
+}, mode);
+
 async function startTexts(page) {
   for (const r of ROWS) {
     assert.equal(await valueOf(page, `tab${r}`), String(r), `tab${r}`);
@@ -453,10 +470,9 @@ const WIDE_SHEETS = [
   { name: 'eight-digits', mode: 'return', amount: '99999999', typed: ['4.10', '5.60', '7.30', '9.90', '150.00'] },
 ];
 // Two-digit runner numbers and a seven-character dividend in every box.
-async function widestBoxes(page) {
-  for (const r of ROWS) await typeInto(page, `tab${r}`, String(10 + r));
-  await typeInto(page, 'div5', '1234.50');
-}
+const widestBoxes = (page) => fillBoxes(page, {
+  ...Object.fromEntries(ROWS.map((r) => [`tab${r}`, String(10 + r)])), div5: '1234.50',
+});
 
 test('figures and boxes whole, nothing overlapping, at phone widths and at 200 % text, with screenshots', async () => {
   const layouts = [
@@ -467,8 +483,8 @@ test('figures and boxes whole, nothing overlapping, at phone widths and at 200 %
   for (const { viewport, name, textSize } of layouts) {
     const page = await openPage(siteUrl, viewport, { textSize });
     for (const sheet of WIDE_SHEETS) {
-      await enterSheet(page, sheet.mode, sheet.amount, sheet.typed);
-      await page.keyboard.press('Enter');
+      await fillSheet(page, sheet.mode, sheet.amount, sheet.typed);
+      await page.click('#calculate');
       assert.deepEqual(await figuresOf(page), nativeFigures(sheet.mode, sheet.amount, sheet.typed), name);
       await widestBoxes(page);
       assert.deepEqual(await layoutFaults(page), [], `${name}, ${sheet.name}`);
@@ -481,11 +497,8 @@ test('figures and boxes whole, nothing overlapping, at phone widths and at 200 %
       assert.deepEqual(small, [], `${name}: small touch targets`);
     }
     // Marks and the failure message with its stale figures find room too.
-    await typeInto(page, 'div3', '2.5x');
-    await typeInto(page, 'amount', '12.9');
-    await page.click('#mode-profit');
-    await typeInto(page, 'div1', '1.01');
-    await page.keyboard.press('Enter');
+    await fillBoxes(page, { div1: '1.01', div3: '2.5x', amount: '12.9' }, 'profit');
+    await page.click('#calculate');
     assert.notEqual(await textOf(page, 'message'), '');
     assert.deepEqual(await layoutFaults(page), [], `${name}, with marks and the message`);
     await page.screenshot({ path: shot(`${name}-failure`), fullPage: true });
@@ -504,8 +517,8 @@ test('figures and boxes whole, nothing overlapping, at phone widths and at 200 %
 test('a phone on its side shows the figures, the amount and Calculate without scrolling', async () => {
   for (const [width, height] of [[740, 360], [667, 375]]) {
     const page = await openPage(siteUrl, phone(width, height));
-    await enterSheet(page, 'profit', '50', ['3.5', '4.2', '5', '8.5', '12']);
-    await page.keyboard.press('Enter');
+    await fillSheet(page, 'profit', '50', ['3.5', '4.2', '5', '8.5', '12']);
+    await page.click('#calculate');
     await page.evaluate(() => window.scrollTo(0, 0));
     const outside = await page.evaluate((ids) => ids.filter((id) => {
       const box = document.getElementById(id).getBoundingClientRect();
@@ -572,12 +585,11 @@ test('no accessibility violations of level A or AA, light and dark, phone and de
       }
       assert.ok(Math.abs(luminance(bands.gray) - luminance(bands.silver)) > 0.03, `${state}: column bands`);
       await check(page, `${state}, at start`);
-      await enterSheet(page, 'profit', '50', ['3.5', '4.2', '5']);
-      await page.keyboard.press('Enter');
+      await fillSheet(page, 'profit', '50', ['3.5', '4.2', '5']);
+      await page.click('#calculate');
       await check(page, `${state}, with figures`);
-      await enterSheet(page, 'profit', '100', ['1.5', '1.5x', 'abc']);
-      await typeInto(page, 'amount', '100.5');
-      await page.keyboard.press('Enter');
+      await fillSheet(page, 'profit', '100.5', ['1.5', '1.5x', 'abc']);
+      await page.click('#calculate');
       assert.notEqual(await textOf(page, 'message'), '');
       await check(page, `${state}, with the failure message, stale figures and marks`);
       if (size === 'phone') await page.screenshot({ path: shot(`${scheme}-phone-failure`), fullPage: true });
