@@ -1,21 +1,22 @@
 // The WebAssembly build against the native one, bit for bit: every sheet that
 // sheet_dump writes goes through the native stakecalc-cli --batch and through
-// stakecalc.js under Node (its text rules, engine and money text), and the
+// the tests' WebAssembly module, stakecalc_sheets.js, under Node (the text
+// rules, engine and money text the page's module is built from), and the
 // lines must agree. Then the text rules on the conversion tests' odd texts.
-//   node same_figures.mjs STAKECALC_JS SHEET_DUMP NATIVE_CLI [COUNT] [SEED]
+//   node same_figures.mjs SHEETS_JS SHEET_DUMP NATIVE_CLI [COUNT] [SEED]
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-const [stakecalcJs, sheetDump, nativeCli, count = '100000', seed = '20261218'] =
+const [sheetsJs, sheetDump, nativeCli, count = '100000', seed = '20261218'] =
   process.argv.slice(2);
 if (!nativeCli) {
-  console.error('usage: node same_figures.mjs STAKECALC_JS SHEET_DUMP NATIVE_CLI [COUNT] [SEED]');
+  console.error('usage: node same_figures.mjs SHEETS_JS SHEET_DUMP NATIVE_CLI [COUNT] [SEED]');
   process.exit(2);
 }
 
-const createStakecalc = createRequire(import.meta.url)(path.resolve(stakecalcJs));
-const calc = await createStakecalc();
+const createStakecalcSheets = createRequire(import.meta.url)(path.resolve(sheetsJs));
+const calc = await createStakecalcSheets();
 const scratch = calc._malloc(4096);
 const withText = (text) => {
   calc.stringToUTF8(text, scratch, 4096);
