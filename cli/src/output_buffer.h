@@ -1,0 +1,79 @@
+// The one place where the command line's bytes wait before they are written:
+// a fixed buffer per stream, written out when full or when flushed, and the
+// first write error, after which nothing more is written.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "stakecalc/cli.h"
+
+namespace stakecalc {
+
+class OutputBuffer {
+public:
+    explicit OutputBuffer(ByteOutput& sink, std::size_t capacity = 64 * 1024)
+        : m_sink(sink), m_buffer(new char[capacity]), m_capacity(capacity) {}
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    ~OutputBuffer() = default;  // the run flushes; a destructor cannot report
+
+    void Append(char c) {
+        if (m_used == m_capacity) WriteOut();
+        m_buffer[m_used++] = c;
+    }
+
+    void Append(std::string_view text) {
+        if (text.size() <= m_capacity - m_used) {
+            std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
+            m_used += text.size();
+        } else {
+            AppendLong(text);
+        }
+    }
+
+    template <typename Integer>
+    void AppendInteger(Integer value) {
+        Reserve(INTEGER_ROOM);
+        char* const start = m_buffer.get() + m_used;
+        m_used +=
+            static_cast<std::size_t>(std::to_chars(start, start + INTEGER_ROOM, value).ptr - start);
+    }
+
+    // The window's "$%d": the dollar sign, then the number, minus sign after it.
+    void AppendMoney(std::int32_t dollars) {
+        Reserve(1 + INTEGER_ROOM);
+        m_buffer[m_used++] = '$';
+        AppendInteger(dollars);
+    }
+
+    // Writes out what waits; false once a write has failed.
+    bool Flush() {
+        WriteOut();
+        return m_cause == 0;
+    }
+    bool Failed() const { return m_cause != 0; }
+    int Cause() const { return m_cause; }  // the errno of the first failed write
+    bool ReaderHasGone() const { return m_cause != 0 && m_sink.ReaderHasGone(m_cause); }
+
+private:
+    static constexpr std::size_t INTEGER_ROOM = 20;  // -9223372036854775808, 18446744073709551615
+
+    void Reserve(std::size_t room) {
+        if (m_capacity - m_used < room) WriteOut();
+    }
+    void AppendLong(std::string_view text);
+    void WriteOut();
+
+    ByteOutput& m_sink;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
+    int m_cause = 0;
+};
+
+}  // namespace stakecalc

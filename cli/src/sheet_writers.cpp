@@ -1,0 +1,279 @@
+#include "sheet_writers.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "stakecalc/stake_form.h"
+#include "stakecalc/text_conversion.h"
+
+namespace stakecalc {
+
+namespace {
+
+constexpr std::string_view PROGRAM_PREFIX = "stakecalc-cli: ";
+
+// The mode as MODE names it on the command line and as the table titles it.
+constexpr std::string_view ModeArgument(StakeMode mode) noexcept {
+    switch (mode) {
+        case StakeMode::Return:
+            return "return";
+        case StakeMode::Profit:
+            return "profit";
+        case StakeMode::Bet:
+            break;
+    }
+    return "bet";
+}
+
+constexpr std::string_view ModeTitle(StakeMode mode) noexcept {
+    switch (mode) {
+        case StakeMode::Return:
+            return "Return";
+        case StakeMode::Profit:
+            return "Profit";
+        case StakeMode::Bet:
+            break;
+    }
+    return "Bet";
+}
+
+using Figures = std::array<std::int32_t, RUNNER_COUNT>;
+
+// The sixteen figures in the window's order: outlays, returns, profits of
+// rows 1 to 5, then the total outlay.
+struct FigureGroup {
+    std::string_view name;
+    const Figures StakeResult::*figures;
+};
+constexpr FigureGroup FIGURE_GROUPS[] = {{"outlay", &StakeResult::outlay},
+                                         {"return", &StakeResult::returns},
+                                         {"profit", &StakeResult::profit}};
+
+void ReportOnStandardError(OutputBuffer& err, std::uint64_t line, std::string_view reason) {
+    err.Append(PROGRAM_PREFIX);
+    err.Append("line ");
+    err.AppendInteger(line);
+    err.Append(": ");
+    err.Append(reason);
+    err.Append('\n');
+}
+
+// The mode and amount, then rows 1 to 5 (all of them) and the total outlay.
+void WriteSheetTable(OutputBuffer& out, const SheetFields& fields, const StakeResult& result) {
+    constexpr std::size_t columnCount = 5;
+    constexpr std::string_view separator = "  ";
+    const std::array<std::string, columnCount> header{"Row", "Dividend", "Outlay", "Return",
+                                                      "Profit"};
+    std::array<std::array<std::string, columnCount>, RUNNER_COUNT> cells;
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        cells[row] = {std::to_string(row + 1), std::string(fields.dividendText[row]),
+                      FormatMoney(result.outlay[row]), FormatMoney(result.returns[row]),
+                      FormatMoney(result.profit[row])};
+    }
+    std::array<std::size_t, columnCount> width{};
+    for (std::size_t column = 0; column < columnCount; ++column) {
+        width[column] = header[column].size();
+        for (const auto& cellsOfRow : cells) {
+            width[column] = std::max(width[column], cellsOfRow[column].size());
+        }
+    }
+    const std::string total = FormatMoney(result.totalOutlay);
+    width[2] = std::max(width[2], total.size());
+
+    const auto writeRight = [&out](const std::string& text, std::size_t columnWidth) {
+        out.Append(std::string(columnWidth - text.size(), ' '));
+        out.Append(text);
+    };
+    const auto writeLine = [&](const std::array<std::string, columnCount>& line) {
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            if (column > 0) out.Append(separator);
+            writeRight(line[column], width[column]);
+        }
+        out.Append('\n');
+    };
+
+    out.Append(ModeTitle(fields.sheet.mode));
+    out.Append(", amount ");
+    out.AppendMoney(fields.sheet.amount);
+    out.Append('\n');
+    writeLine(header);
+    for (const auto& cellsOfRow : cells) writeLine(cellsOfRow);
+    // The total stands under the outlays, its label across the first two columns.
+    const std::string label = "Total Outlay";
+    const std::size_t labelWidth = width[0] + separator.size() + width[1];
+    out.Append(label);
+    out.Append(std::string(labelWidth - std::min(labelWidth, label.size()), ' '));
+    out.Append(separator);
+    writeRight(total, width[2]);
+    out.Append('\n');
+}
+
+// A sheet given as arguments: the table or the window's message. A batch
+// line: "ok" and the sixteen money texts, "fail", or "error: line N: ...".
+class TextWriter final : public SheetWriter {
+public:
+    void Start(OutputBuffer&) const override {}
+
+    void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
+               const StakeResult& result) const override {
+        if (line == 0) {
+            if (result.succeeded) {
+                WriteSheetTable(out, fields, result);
+            } else {
+                out.Append(FAILURE_MESSAGE);
+                out.Append('\n');
+            }
+            return;
+        }
+        if (!result.succeeded) {
+            out.Append("fail\n");
+            return;
+        }
+        out.Append("ok");
+        for (const FigureGroup& group : FIGURE_GROUPS) {
+            for (const std::int32_t dollars : result.*group.figures) {
+                out.Append(' ');
+                out.AppendMoney(dollars);
+            }
+        }
+        out.Append(' ');
+        out.AppendMoney(result.totalOutlay);
+        out.Append('\n');
+    }
+
+    void Malformed(OutputBuffer& out, OutputBuffer&, std::uint64_t line,
+                   std::string_view reason) const override {
+        out.Append("error: line ");
+        out.AppendInteger(line);
+        out.Append(": ");
+        out.Append(reason);
+        out.Append('\n');
+    }
+};
+
+// A header row, then a record per sheet. The dividend texts passed the
+// number grammar and the mode is a name of ours, so no field needs quoting.
+class CsvWriter final : public SheetWriter {
+public:
+    void Start(OutputBuffer& out) const override {
+        out.Append("line,mode,amount");
+        for (int row = 1; row <= RUNNER_COUNT; ++row) {
+            out.Append(",dividend");
+            out.AppendInteger(row);
+        }
+        out.Append(",succeeded");
+        for (const FigureGroup& group : FIGURE_GROUPS) {
+            for (int row = 1; row <= RUNNER_COUNT; ++row) {
+                out.Append(',');
+                out.Append(group.name);
+                out.AppendInteger(row);
+            }
+        }
+        out.Append(",total_outlay\n");
+    }
+
+    void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
+               const StakeResult& result) const override {
+        if (line != 0) out.AppendInteger(line);
+        out.Append(',');
+        out.Append(ModeArgument(fields.sheet.mode));
+        out.Append(',');
+        out.AppendInteger(fields.sheet.amount);
+        for (const std::string_view dividend : fields.dividendText) {
+            out.Append(',');
+            out.Append(dividend);
+        }
+        if (!result.succeeded) {
+            out.Append(",false,,,,,,,,,,,,,,,,\n");
+            return;
+        }
+        out.Append(",true");
+        for (const FigureGroup& group : FIGURE_GROUPS) {
+            for (const std::int32_t dollars : result.*group.figures) {
+                out.Append(',');
+                out.AppendInteger(dollars);
+            }
+        }
+        out.Append(',');
+        out.AppendInteger(result.totalOutlay);
+        out.Append('\n');
+    }
+
+    void Malformed(OutputBuffer&, OutputBuffer& err, std::uint64_t line,
+                   std::string_view reason) const override {
+        ReportOnStandardError(err, line, reason);
+    }
+};
+
+// One object per line (JSON Lines); the strings need no escaping, as in CSV.
+class JsonWriter final : public SheetWriter {
+public:
+    void Start(OutputBuffer&) const override {}
+
+    void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
+               const StakeResult& result) const override {
+        out.Append("{\"line\":");
+        if (line != 0) {
+            out.AppendInteger(line);
+        } else {
+            out.Append("null");
+        }
+        out.Append(",\"mode\":\"");
+        out.Append(ModeArgument(fields.sheet.mode));
+        out.Append("\",\"amount\":");
+        out.AppendInteger(fields.sheet.amount);
+        out.Append(",\"dividends\":[");
+        for (int row = 0; row < RUNNER_COUNT; ++row) {
+            out.Append(row > 0 ? ",\"" : "\"");
+            out.Append(fields.dividendText[row]);
+            out.Append('"');
+        }
+        if (!result.succeeded) {
+            out.Append(
+                "],\"succeeded\":false,\"outlay\":null,\"return\":null,\"profit\":null,"
+                "\"total_outlay\":null}\n");
+            return;
+        }
+        out.Append("],\"succeeded\":true");
+        for (const FigureGroup& group : FIGURE_GROUPS) {
+            out.Append(",\"");
+            out.Append(group.name);
+            out.Append("\":");
+            char opening = '[';
+            for (const std::int32_t dollars : result.*group.figures) {
+                out.Append(opening);
+                out.AppendInteger(dollars);
+                opening = ',';
+            }
+            out.Append(']');
+        }
+        out.Append(",\"total_outlay\":");
+        out.AppendInteger(result.totalOutlay);
+        out.Append("}\n");
+    }
+
+    void Malformed(OutputBuffer&, OutputBuffer& err, std::uint64_t line,
+                   std::string_view reason) const override {
+        ReportOnStandardError(err, line, reason);
+    }
+};
+
+}  // namespace
+
+const SheetWriter& WriterFor(OutputFormat format) noexcept {
+    static const TextWriter text;
+    static const CsvWriter csv;
+    static const JsonWriter json;
+    switch (format) {
+        case OutputFormat::Csv:
+            return csv;
+        case OutputFormat::Json:
+            return json;
+        case OutputFormat::Text:
+            break;
+    }
+    return text;
+}
+
+}  // namespace stakecalc
