@@ -104,7 +104,7 @@ public:
             }
             if (end > 0) Answer({m_buffer.data(), end}, firstLine);
             if (count < 0) {
-                ReportError(m_err, "read error on " + std::string(name), cause);
+                ReportError(m_err, Message({"read error on ", name}), cause);
                 m_readFailed = true;
             }
             return !m_out.Failed();
@@ -161,7 +161,7 @@ int RunBatch(const CliOptions& options, CliSystem& system, StakeCalculation calc
         int cause = 0;
         const std::unique_ptr<ByteInput> file = system.Open(path.c_str(), cause);
         if (!file) {
-            ReportError(err, "cannot open " + Quoted(path), cause);
+            ReportError(err, Message({"cannot open ", Quoted(path)}), cause);
             batch.OpenFailed();
             continue;
         }

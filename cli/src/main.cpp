@@ -2,6 +2,7 @@
 
 #include "stakecalc/process_system.h"
 
+
 int main(int argc, char** argv) {
     stakecalc::ProcessSystem system;
     try {

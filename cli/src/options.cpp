@@ -116,19 +116,18 @@ std::string LongOptionError(std::string_view arg) {
             ++matches;
         }
     }
-    if (matches > 1) return "ambiguous option " + Quoted(arg);
-    return "unknown option " + Quoted(arg);
+    return Message({matches > 1 ? "ambiguous option " : "unknown option ", Quoted(arg)});
 }
 
 std::string OptionValueError(int code, std::string_view arg) {
     for (const OptionSpec& option : OPTIONS) {
         if (option.code != code) continue;
         if (option.takesValue) {
-            return std::string("--") + option.name + " needs a FORMAT (text, csv or json)";
+            return Message({"--", option.name, " needs a FORMAT (text, csv or json)"});
         }
-        return std::string("--") + option.name + " takes no value: " + Quoted(arg);
+        return Message({"--", option.name, " takes no value: ", Quoted(arg)});
     }
-    return "unknown option " + Quoted(arg);
+    return Message({"unknown option ", Quoted(arg)});
 }
 
 }  // namespace
@@ -189,16 +188,16 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
                 if (const std::optional<OutputFormat> format = ParseFormatName(optarg)) {
                     options.format = *format;
                 } else if (options.error.empty()) {
-                    options.error =
-                        "unknown format " + Quoted(optarg) + " (expected text, csv or json)";
+                    options.error = Message(
+                        {"unknown format ", Quoted(optarg), " (expected text, csv or json)"});
                 }
                 break;
             default: {
                 if (!options.error.empty()) break;
                 const std::string_view arg = argv[optind > before ? optind - 1 : before];
                 if (optopt != 0 && optopt < CODE_BATCH && arg.substr(0, 2) != "--") {
-                    options.error =
-                        "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt));
+                    const char option[] = {'-', static_cast<char>(optopt)};
+                    options.error = Message({"unknown option ", Quoted({option, sizeof option})});
                 } else if (optopt != 0) {
                     options.error = OptionValueError(optopt, arg);
                 } else {
@@ -279,7 +278,7 @@ void WriteHelp(OutputBuffer& out) {
         std::size_t indent = column == 0 ? HELP_COLUMN : std::max(HELP_COLUMN, column + 2);
         for (std::string_view help = option.help; !help.empty();) {
             const std::size_t lineEnd = std::min(help.find('\n'), help.size());
-            out.Append(std::string(indent - column, ' '));
+            out.AppendSpaces(indent - column);
             out.Append(help.substr(0, lineEnd));
             out.Append('\n');
             help.remove_prefix(std::min(lineEnd + 1, help.size()));

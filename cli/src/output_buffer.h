@@ -36,6 +36,10 @@ public:
         }
     }
 
+    void AppendSpaces(std::size_t count) {
+        for (; count > 0; --count) Append(' ');
+    }
+
     template <typename Integer>
     void AppendInteger(Integer value) {
         Reserve(INTEGER_ROOM);

@@ -34,4 +34,10 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+std::string Message(std::initializer_list<std::string_view> parts) {
+    std::string message;
+    for (const std::string_view part : parts) message += part;
+    return message;
+}
+
 }  // namespace stakecalc

@@ -1,6 +1,7 @@
 // Text from the user, shown back in a message.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@ namespace stakecalc {
 // it was. The one escaping of the command line: the records' own fields are
 // names of ours and numbers, which need none.
 std::string Quoted(std::string_view text);
+
+// The parts of a message one after another.
+std::string Message(std::initializer_list<std::string_view> parts);
 
 }  // namespace stakecalc

@@ -73,7 +73,8 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
     }
     const std::optional<StakeMode> mode = ParseModeName(fields[0]);
     if (!mode) {
-        parsed.error = "unknown mode " + Quoted(fields[0]) + " (expected bet, return or profit)";
+        parsed.error =
+            Message({"unknown mode ", Quoted(fields[0]), " (expected bet, return or profit)"});
         return parsed;
     }
     parsed.sheet.mode = *mode;
@@ -82,25 +83,27 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
         return parsed;
     }
     if (!IsWholeNumber(fields[1])) {
-        parsed.error = "amount " + Quoted(fields[1]) + " is not a whole number of dollars";
+        parsed.error = Message({"amount ", Quoted(fields[1]), " is not a whole number of dollars"});
         return parsed;
     }
     const std::optional<std::int32_t> amount = WholeDollars(fields[1]);
     if (!amount) {
-        parsed.error = "amount " + Quoted(fields[1]) + " lies outside -2147483648 to 2147483647";
+        parsed.error =
+            Message({"amount ", Quoted(fields[1]), " lies outside -2147483648 to 2147483647"});
         return parsed;
     }
     parsed.sheet.amount = *amount;
     const std::size_t given = fields.size() - 2;
     if (given > static_cast<std::size_t>(RUNNER_COUNT)) {
-        parsed.error =
-            std::to_string(given) + " dividends given, at most " + std::to_string(RUNNER_COUNT);
+        parsed.error = Message(
+            {std::to_string(given), " dividends given, at most ", std::to_string(RUNNER_COUNT)});
         return parsed;
     }
     for (std::size_t row = 0; row < given; ++row) {
         const std::string_view text = fields[row + 2];
         const auto refuse = [&](const char* why) {
-            parsed.error = "dividend " + Quoted(text) + " of row " + std::to_string(row + 1) + why;
+            parsed.error =
+                Message({"dividend ", Quoted(text), " of row ", std::to_string(row + 1), why});
         };
         if (!IsDecimalNumber(text)) {
             refuse(" is not a decimal number");

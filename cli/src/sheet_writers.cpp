@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
+#include <charconv>
 
 #include "stakecalc/stake_form.h"
-#include "stakecalc/text_conversion.h"
 
 namespace stakecalc {
 
@@ -59,33 +58,51 @@ void ReportOnStandardError(OutputBuffer& err, std::uint64_t line, std::string_vi
     err.Append('\n');
 }
 
+// FormatMoney's text without a string to hold it.
+class MoneyText {
+public:
+    explicit MoneyText(std::int32_t dollars = 0) {
+        m_text[0] = '$';
+        m_size = static_cast<std::size_t>(
+            std::to_chars(m_text + 1, m_text + sizeof m_text, dollars).ptr - m_text);
+    }
+    std::string_view View() const { return {m_text, m_size}; }
+
+private:
+    char m_text[1 + 11];  // "$-2147483648"
+    std::size_t m_size;
+};
+
 // The mode and amount, then rows 1 to 5 (all of them) and the total outlay.
 void WriteSheetTable(OutputBuffer& out, const SheetFields& fields, const StakeResult& result) {
     constexpr std::size_t columnCount = 5;
     constexpr std::string_view separator = "  ";
-    const std::array<std::string, columnCount> header{"Row", "Dividend", "Outlay", "Return",
-                                                      "Profit"};
-    std::array<std::array<std::string, columnCount>, RUNNER_COUNT> cells;
+    constexpr std::string_view rowNames[RUNNER_COUNT] = {"1", "2", "3", "4", "5"};
+    using Line = std::array<std::string_view, columnCount>;
+    std::array<std::array<MoneyText, 3>, RUNNER_COUNT> money;
     for (int row = 0; row < RUNNER_COUNT; ++row) {
-        cells[row] = {std::to_string(row + 1), std::string(fields.dividendText[row]),
-                      FormatMoney(result.outlay[row]), FormatMoney(result.returns[row]),
-                      FormatMoney(result.profit[row])};
+        money[row] = {MoneyText(result.outlay[row]), MoneyText(result.returns[row]),
+                      MoneyText(result.profit[row])};
     }
+    const Line header{"Row", "Dividend", "Outlay", "Return", "Profit"};
+    std::array<Line, RUNNER_COUNT> cells;
+    for (int row = 0; row < RUNNER_COUNT; ++row) {
+        cells[row] = {rowNames[row], fields.dividendText[row], money[row][0].View(),
+                      money[row][1].View(), money[row][2].View()};
+    }
+    const MoneyText total(result.totalOutlay);
     std::array<std::size_t, columnCount> width{};
     for (std::size_t column = 0; column < columnCount; ++column) {
         width[column] = header[column].size();
-        for (const auto& cellsOfRow : cells) {
-            width[column] = std::max(width[column], cellsOfRow[column].size());
-        }
+        for (const Line& line : cells) width[column] = std::max(width[column], line[column].size());
     }
-    const std::string total = FormatMoney(result.totalOutlay);
-    width[2] = std::max(width[2], total.size());
+    width[2] = std::max(width[2], total.View().size());
 
-    const auto writeRight = [&out](const std::string& text, std::size_t columnWidth) {
-        out.Append(std::string(columnWidth - text.size(), ' '));
+    const auto writeRight = [&out](std::string_view text, std::size_t columnWidth) {
+        out.AppendSpaces(columnWidth - text.size());
         out.Append(text);
     };
-    const auto writeLine = [&](const std::array<std::string, columnCount>& line) {
+    const auto writeLine = [&](const Line& line) {
         for (std::size_t column = 0; column < columnCount; ++column) {
             if (column > 0) out.Append(separator);
             writeRight(line[column], width[column]);
@@ -98,14 +115,14 @@ void WriteSheetTable(OutputBuffer& out, const SheetFields& fields, const StakeRe
     out.AppendMoney(fields.sheet.amount);
     out.Append('\n');
     writeLine(header);
-    for (const auto& cellsOfRow : cells) writeLine(cellsOfRow);
+    for (const Line& line : cells) writeLine(line);
     // The total stands under the outlays, its label across the first two columns.
-    const std::string label = "Total Outlay";
+    constexpr std::string_view label = "Total Outlay";
     const std::size_t labelWidth = width[0] + separator.size() + width[1];
     out.Append(label);
-    out.Append(std::string(labelWidth - std::min(labelWidth, label.size()), ' '));
+    out.AppendSpaces(labelWidth - std::min(labelWidth, label.size()));
     out.Append(separator);
-    writeRight(total, width[2]);
+    writeRight(total.View(), width[2]);
     out.Append('\n');
 }
 
@@ -259,21 +276,23 @@ public:
     }
 };
 
+// Built before the program starts, with no guard to take at the first use.
+const TextWriter TEXT_WRITER;
+const CsvWriter CSV_WRITER;
+const JsonWriter JSON_WRITER;
+
 }  // namespace
 
 const SheetWriter& WriterFor(OutputFormat format) noexcept {
-    static const TextWriter text;
-    static const CsvWriter csv;
-    static const JsonWriter json;
     switch (format) {
         case OutputFormat::Csv:
-            return csv;
+            return CSV_WRITER;
         case OutputFormat::Json:
-            return json;
+            return JSON_WRITER;
         case OutputFormat::Text:
             break;
     }
-    return text;
+    return TEXT_WRITER;
 }
 
 }  // namespace stakecalc
