@@ -6,9 +6,9 @@
 // reference-counted strings of the runtime's exception types. These
 // definitions take their place, as libstdc++ lets a program do: the same
 // outcomes, in words of ours.
+#include <bits/functexcept.h>
 #include <io.h>
 
-#include <bits/functexcept.h>
 #include <cstdlib>
 #include <exception>
 #include <new>

@@ -2,7 +2,6 @@
 
 #include "stakecalc/process_system.h"
 
-
 int main(int argc, char** argv) {
     stakecalc::ProcessSystem system;
     try {
