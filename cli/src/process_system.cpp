@@ -26,22 +26,16 @@ int WriteBytes(int fd, const char* data, IoSize size) { return _write(fd, data, 
 int OpenForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
 int CloseFile(int fd) { return _close(fd); }
 
-// Whether a read could wait: a file on disk never does, a pipe when nothing
-// is in it yet, and a console whenever it is read.
+// Whether a read could wait: a file on disk never does, a pipe unless bytes
+// are in it already, anything else (a console, a pipe that cannot be peeked,
+// as Wine's view of a Unix pipe may be) whenever it is read.
 bool ReadCouldWait(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    switch (GetFileType(handle)) {
-        case FILE_TYPE_DISK:
-            return false;
-        case FILE_TYPE_PIPE: {
-            DWORD waiting = 0;
-            // A pipe whose writer has gone cannot be peeked, nor will it wait.
-            if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr)) return false;
-            return waiting == 0;
-        }
-        default:
-            return true;
-    }
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK) return false;
+    DWORD waiting = 0;
+    return type != FILE_TYPE_PIPE ||
+           !PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0;
 }
 
 // The C runtime reports a write to a pipe whose reader has gone as EINVAL;
