@@ -14,6 +14,34 @@
 
 namespace stakecalc {
 
+// Writes one record into room set aside for it, keeping its place in a
+// register rather than in the buffer between the parts.
+class RecordCursor {
+public:
+    explicit RecordCursor(char* at) : m_at(at) {}
+
+    void Append(char c) { *m_at++ = c; }
+    void Append(std::string_view text) {
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+    }
+    template <typename Integer>
+    void AppendInteger(Integer value) {
+        m_at = std::to_chars(m_at, m_at + INTEGER_ROOM, value).ptr;
+    }
+    // The window's "$%d": the dollar sign, then the number, minus sign after it.
+    void AppendMoney(std::int32_t dollars) {
+        *m_at++ = '$';
+        AppendInteger(dollars);
+    }
+    char* At() const { return m_at; }
+
+    static constexpr std::size_t INTEGER_ROOM = 20;  // -9223372036854775808, 18446744073709551615
+
+private:
+    char* m_at;
+};
+
 class OutputBuffer {
 public:
     explicit OutputBuffer(ByteOutput& sink, std::size_t capacity = 64 * 1024)
@@ -42,17 +70,26 @@ public:
 
     template <typename Integer>
     void AppendInteger(Integer value) {
-        Reserve(INTEGER_ROOM);
-        char* const start = m_buffer.get() + m_used;
-        m_used +=
-            static_cast<std::size_t>(std::to_chars(start, start + INTEGER_ROOM, value).ptr - start);
+        AppendRecord(RecordCursor::INTEGER_ROOM,
+                     [value](RecordCursor& record) { record.AppendInteger(value); });
     }
 
-    // The window's "$%d": the dollar sign, then the number, minus sign after it.
     void AppendMoney(std::int32_t dollars) {
-        Reserve(1 + INTEGER_ROOM);
-        m_buffer[m_used++] = '$';
-        AppendInteger(dollars);
+        AppendRecord(1 + RecordCursor::INTEGER_ROOM,
+                     [dollars](RecordCursor& record) { record.AppendMoney(dollars); });
+    }
+
+    // Hands `write` a cursor with room for `most` bytes at least.
+    template <typename Write>
+    void AppendRecord(std::size_t most, Write write) {
+        if (most > m_capacity) {
+            AppendLongRecord(most, write);
+            return;
+        }
+        Reserve(most);
+        RecordCursor record(m_buffer.get() + m_used);
+        write(record);
+        m_used = static_cast<std::size_t>(record.At() - m_buffer.get());
     }
 
     // Writes out what waits; false once a write has failed.
@@ -65,7 +102,13 @@ public:
     bool ReaderHasGone() const { return m_cause != 0 && m_sink.ReaderHasGone(m_cause); }
 
 private:
-    static constexpr std::size_t INTEGER_ROOM = 20;  // -9223372036854775808, 18446744073709551615
+    template <typename Write>
+    void AppendLongRecord(std::size_t most, Write write) {
+        std::unique_ptr<char[]> scratch(new char[most]);
+        RecordCursor record(scratch.get());
+        write(record);
+        Append({scratch.get(), static_cast<std::size_t>(record.At() - scratch.get())});
+    }
 
     void Reserve(std::size_t room) {
         if (m_capacity - m_used < room) WriteOut();

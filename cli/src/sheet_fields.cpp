@@ -5,6 +5,7 @@
 
 #include "quoted.h"
 #include "stakecalc/cli.h"
+#include "stakecalc/short_decimal.h"
 #include "stakecalc/stake_form.h"
 #include "stakecalc/text_conversion.h"
 
@@ -105,11 +106,15 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
             parsed.error =
                 Message({"dividend ", Quoted(text), " of row ", std::to_string(row + 1), why});
         };
-        if (!IsDecimalNumber(text)) {
+        float dividend = 0.0f;
+        if (const std::optional<float> shortValue = ShortDecimalValue(text)) {
+            dividend = *shortValue;
+        } else if (IsDecimalNumber(text)) {
+            dividend = ParseDividendText(text);
+        } else {
             refuse(" is not a decimal number");
             return parsed;
         }
-        const float dividend = ParseDividendText(text);
         // A text whose float is infinite would only ever give the failure;
         // it says the text is wrong, as inf does.
         if (std::isinf(dividend)) {

@@ -49,6 +49,37 @@ constexpr FigureGroup FIGURE_GROUPS[] = {{"outlay", &StakeResult::outlay},
                                          {"return", &StakeResult::returns},
                                          {"profit", &StakeResult::profit}};
 
+// The most a batch answer takes: "ok" and sixteen money texts; a record's
+// fixed text and numbers, and its dividend texts.
+constexpr std::size_t OK_LINE_ROOM = 2 + 17 * (2 + RecordCursor::INTEGER_ROOM);
+constexpr std::size_t RECORD_FIXED_ROOM = 512;
+
+std::size_t RecordRoom(const SheetFields& fields) {
+    std::size_t room = RECORD_FIXED_ROOM;
+    for (const std::string_view dividend : fields.dividendText) room += dividend.size();
+    return room;
+}
+
+enum class Dollars { AsMoney, AsNumbers };
+
+// The sixteen figures, each after `separator`, then the line's end.
+void AppendFigures(RecordCursor& record, const StakeResult& result, char separator,
+                   Dollars dollars) {
+    const auto append = [&](std::int32_t figure) {
+        record.Append(separator);
+        if (dollars == Dollars::AsMoney) {
+            record.AppendMoney(figure);
+        } else {
+            record.AppendInteger(figure);
+        }
+    };
+    for (const FigureGroup& group : FIGURE_GROUPS) {
+        for (const std::int32_t figure : result.*group.figures) append(figure);
+    }
+    append(result.totalOutlay);
+    record.Append('\n');
+}
+
 void ReportOnStandardError(OutputBuffer& err, std::uint64_t line, std::string_view reason) {
     err.Append(PROGRAM_PREFIX);
     err.Append("line ");
@@ -147,16 +178,10 @@ public:
             out.Append("fail\n");
             return;
         }
-        out.Append("ok");
-        for (const FigureGroup& group : FIGURE_GROUPS) {
-            for (const std::int32_t dollars : result.*group.figures) {
-                out.Append(' ');
-                out.AppendMoney(dollars);
-            }
-        }
-        out.Append(' ');
-        out.AppendMoney(result.totalOutlay);
-        out.Append('\n');
+        out.AppendRecord(OK_LINE_ROOM, [&result](RecordCursor& record) {
+            record.Append("ok");
+            AppendFigures(record, result, ' ', Dollars::AsMoney);
+        });
     }
 
     void Malformed(OutputBuffer& out, OutputBuffer&, std::uint64_t line,
@@ -192,29 +217,23 @@ public:
 
     void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
                const StakeResult& result) const override {
-        if (line != 0) out.AppendInteger(line);
-        out.Append(',');
-        out.Append(ModeArgument(fields.sheet.mode));
-        out.Append(',');
-        out.AppendInteger(fields.sheet.amount);
-        for (const std::string_view dividend : fields.dividendText) {
-            out.Append(',');
-            out.Append(dividend);
-        }
-        if (!result.succeeded) {
-            out.Append(",false,,,,,,,,,,,,,,,,\n");
-            return;
-        }
-        out.Append(",true");
-        for (const FigureGroup& group : FIGURE_GROUPS) {
-            for (const std::int32_t dollars : result.*group.figures) {
-                out.Append(',');
-                out.AppendInteger(dollars);
+        out.AppendRecord(RecordRoom(fields), [&](RecordCursor& record) {
+            if (line != 0) record.AppendInteger(line);
+            record.Append(',');
+            record.Append(ModeArgument(fields.sheet.mode));
+            record.Append(',');
+            record.AppendInteger(fields.sheet.amount);
+            for (const std::string_view dividend : fields.dividendText) {
+                record.Append(',');
+                record.Append(dividend);
             }
-        }
-        out.Append(',');
-        out.AppendInteger(result.totalOutlay);
-        out.Append('\n');
+            if (!result.succeeded) {
+                record.Append(",false,,,,,,,,,,,,,,,,\n");
+                return;
+            }
+            record.Append(",true");
+            AppendFigures(record, result, ',', Dollars::AsNumbers);
+        });
     }
 
     void Malformed(OutputBuffer&, OutputBuffer& err, std::uint64_t line,
@@ -230,44 +249,46 @@ public:
 
     void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
                const StakeResult& result) const override {
-        out.Append("{\"line\":");
-        if (line != 0) {
-            out.AppendInteger(line);
-        } else {
-            out.Append("null");
-        }
-        out.Append(",\"mode\":\"");
-        out.Append(ModeArgument(fields.sheet.mode));
-        out.Append("\",\"amount\":");
-        out.AppendInteger(fields.sheet.amount);
-        out.Append(",\"dividends\":[");
-        for (int row = 0; row < RUNNER_COUNT; ++row) {
-            out.Append(row > 0 ? ",\"" : "\"");
-            out.Append(fields.dividendText[row]);
-            out.Append('"');
-        }
-        if (!result.succeeded) {
-            out.Append(
-                "],\"succeeded\":false,\"outlay\":null,\"return\":null,\"profit\":null,"
-                "\"total_outlay\":null}\n");
-            return;
-        }
-        out.Append("],\"succeeded\":true");
-        for (const FigureGroup& group : FIGURE_GROUPS) {
-            out.Append(",\"");
-            out.Append(group.name);
-            out.Append("\":");
-            char opening = '[';
-            for (const std::int32_t dollars : result.*group.figures) {
-                out.Append(opening);
-                out.AppendInteger(dollars);
-                opening = ',';
+        out.AppendRecord(RecordRoom(fields), [&](RecordCursor& record) {
+            record.Append("{\"line\":");
+            if (line != 0) {
+                record.AppendInteger(line);
+            } else {
+                record.Append("null");
             }
-            out.Append(']');
-        }
-        out.Append(",\"total_outlay\":");
-        out.AppendInteger(result.totalOutlay);
-        out.Append("}\n");
+            record.Append(",\"mode\":\"");
+            record.Append(ModeArgument(fields.sheet.mode));
+            record.Append("\",\"amount\":");
+            record.AppendInteger(fields.sheet.amount);
+            record.Append(",\"dividends\":[");
+            for (int row = 0; row < RUNNER_COUNT; ++row) {
+                record.Append(row > 0 ? ",\"" : "\"");
+                record.Append(fields.dividendText[row]);
+                record.Append('"');
+            }
+            if (!result.succeeded) {
+                record.Append(
+                    "],\"succeeded\":false,\"outlay\":null,\"return\":null,\"profit\":null,"
+                    "\"total_outlay\":null}\n");
+                return;
+            }
+            record.Append("],\"succeeded\":true");
+            for (const FigureGroup& group : FIGURE_GROUPS) {
+                record.Append(",\"");
+                record.Append(group.name);
+                record.Append("\":");
+                char opening = '[';
+                for (const std::int32_t dollars : result.*group.figures) {
+                    record.Append(opening);
+                    record.AppendInteger(dollars);
+                    opening = ',';
+                }
+                record.Append(']');
+            }
+            record.Append(",\"total_outlay\":");
+            record.AppendInteger(result.totalOutlay);
+            record.Append("}\n");
+        });
     }
 
     void Malformed(OutputBuffer&, OutputBuffer& err, std::uint64_t line,
