@@ -201,7 +201,8 @@ TEST(CliSheetTable, FailureShowsTheWindowsMessageOnly) {
     const std::vector<std::string> cases[] = {
         {"bet", "100", "2.0", "2.0"},
         {"return", "0", "2.5", "4.0", "6.0"},
-        {"bet", "2147483647", "1000"},  // a return past 32 bits
+        {"bet", "2147483647", "1000"},               // a return past 32 bits
+        {"return", "2147483647", "1e-30", "1e-30"},  // stakes past 64 bits, summed
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(Joined(args));
