@@ -1,5 +1,6 @@
 #include "stakecalc/cli.h"
 
+#include <array>
 #include <cstring>
 
 #include "options.h"
@@ -21,14 +22,25 @@ bool IsFieldSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
-    fields.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsFieldSpace(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsFieldSpace(line[i])) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
+// A line's fields: the first MOST_SHEET_FIELDS of them, and how many in all.
+struct LineFields {
+    std::array<std::string_view, MOST_SHEET_FIELDS> first;
+    std::size_t count = 0;
+};
+
+void SplitFields(std::string_view line, LineFields& fields) {
+    fields.count = 0;
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    while (at < end) {
+        while (at < end && IsFieldSpace(*at)) ++at;
+        const char* const start = at;
+        while (at < end && !IsFieldSpace(*at)) ++at;
+        if (at == start) break;
+        if (fields.count < MOST_SHEET_FIELDS) {
+            fields.first[fields.count] = {start, static_cast<std::size_t>(at - start)};
+        }
+        ++fields.count;
     }
 }
 
@@ -124,8 +136,8 @@ private:
             line.remove_prefix(BYTE_ORDER_MARK.size());
         }
         SplitFields(line, m_fields);
-        if (m_fields.empty() || m_fields.front().front() == '#') return;
-        const SheetFields parsed = ParseSheetFields(m_fields);
+        if (m_fields.count == 0 || m_fields.first[0].front() == '#') return;
+        const SheetFields parsed = ParseSheetFields(m_fields.first.data(), m_fields.count);
         if (!parsed.error.empty()) {
             m_malformed = true;
             m_writer.Malformed(m_out, m_err, m_line, parsed.error);
@@ -139,7 +151,7 @@ private:
     OutputBuffer& m_out;
     OutputBuffer& m_err;
     std::vector<char> m_buffer;
-    std::vector<std::string_view> m_fields;
+    LineFields m_fields;
     std::uint64_t m_line = 0;
     bool m_malformed = false;
     bool m_readFailed = false;

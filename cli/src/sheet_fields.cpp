@@ -65,10 +65,10 @@ std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
     return std::nullopt;
 }
 
-SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
+SheetFields ParseSheetFields(const std::string_view* fields, std::size_t count) {
     SheetFields parsed;
     parsed.dividendText.fill(START_DIVIDEND_TEXT);  // as the window's rows start
-    if (fields.empty()) {
+    if (count == 0) {
         parsed.error = "missing MODE (bet, return or profit)";
         return parsed;
     }
@@ -79,7 +79,7 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
         return parsed;
     }
     parsed.sheet.mode = *mode;
-    if (fields.size() < 2) {
+    if (count < 2) {
         parsed.error = "missing AMOUNT (whole dollars)";
         return parsed;
     }
@@ -94,7 +94,7 @@ SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
         return parsed;
     }
     parsed.sheet.amount = *amount;
-    const std::size_t given = fields.size() - 2;
+    const std::size_t given = count - 2;
     if (given > static_cast<std::size_t>(RUNNER_COUNT)) {
         parsed.error = Message(
             {std::to_string(given), " dividends given, at most ", std::to_string(RUNNER_COUNT)});

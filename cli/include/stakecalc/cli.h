@@ -35,7 +35,13 @@ struct SheetFields {
     std::array<std::string_view, RUNNER_COUNT> dividendText;
     std::string error;  // why the fields were refused; empty if not
 };
-SheetFields ParseSheetFields(const std::vector<std::string_view>& fields);
+// `count` fields in all, of which the first min(count, MOST_SHEET_FIELDS) are
+// at `fields`: more than that are too many whatever they hold.
+inline constexpr std::size_t MOST_SHEET_FIELDS = 2 + RUNNER_COUNT + 1;
+SheetFields ParseSheetFields(const std::string_view* fields, std::size_t count);
+inline SheetFields ParseSheetFields(const std::vector<std::string_view>& fields) {
+    return ParseSheetFields(fields.data(), fields.size());
+}
 
 // Where a run's bytes come from. The program hands in the process's standard
 // input and the files named after --batch; the tests hand in their own.
