@@ -15,12 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No DLL of the C++ runtime or of winpthread has to travel with the program.
 # No time stamp in the PE header, so that two builds of one commit are equal.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
-
-# No build folder in the objects either: debug data and __FILE__ name the
-# sources relative to the tree and the generated files relative to the build.
-# The later map is tried first, and the build folder may lie in the tree.
-set(CMAKE_CXX_FLAGS_INIT
-  "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+# The top CMakeLists.txt maps the source and build folders away in every build.
 
 # ctest runs the Windows test executables through Wine (a start that Wine
 # itself fails is tried again there).

@@ -4,11 +4,14 @@ resource script cannot show by itself: that the linked program carries the
 manifest and the version it should.
 
     python3 app/res/check_executable.py EXE [--version X.Y.Z.W] [--print-manifest]
+                                            [--command-line]
 
-The manifest must name Windows Vista to 11 as supported, ask for GDI scaling
-of a DPI-unaware program, and depend on no assembly (no Common Controls 6, so
-the controls keep their classic look). The version resource must carry the
-version given. Exits 1 with one line per difference.
+The manifest must name Windows Vista to 11 as supported, run as the invoker,
+and depend on no assembly (no Common Controls 6, so the controls keep their
+classic look). The window's must ask for GDI scaling of a DPI-unaware
+program; the command line's (--command-line) must ask for UTF-8 as its code
+page, so that its arguments arrive as typed. The version resource must carry
+the version given. Exits 1 with one line per difference.
 """
 
 import argparse
@@ -30,6 +33,7 @@ COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
 SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
 SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 SETTINGS_2017 = "http://schemas.microsoft.com/SMI/2017/WindowsSettings"
+SETTINGS_2019 = "http://schemas.microsoft.com/SMI/2019/WindowsSettings"
 
 problems = []
 
@@ -79,7 +83,7 @@ def read_resources(image):
     return found
 
 
-def check_manifest(text):
+def check_manifest(text, command_line):
     root = ET.fromstring(text)
     expect("manifest root", root.tag, f"{{{ASM_V1}}}assembly")
     supported = [e.get("Id") for e in root.iter(f"{{{COMPATIBILITY}}}supportedOS")]
@@ -88,11 +92,15 @@ def check_manifest(text):
            sorted(SUPPORTED_OS.values()))
     settings = {e.tag: (e.text or "").strip().lower()
                 for s in root.iter(f"{{{ASM_V3}}}windowsSettings") for e in s}
-    expect("GDI scaling", settings.get(f"{{{SETTINGS_2017}}}gdiScaling"), "true")
-    # GDI scaling serves programs that are not DPI aware; an aware one would
-    # lay its window out anew.
-    expect("DPI awareness", settings.get(f"{{{SETTINGS_2005}}}dpiAware", "false"), "false")
-    expect("DPI awareness (Windows 10)", settings.get(f"{{{SETTINGS_2016}}}dpiAwareness"), None)
+    if command_line:
+        expect("active code page", settings.get(f"{{{SETTINGS_2019}}}activeCodePage"), "utf-8")
+    else:
+        expect("GDI scaling", settings.get(f"{{{SETTINGS_2017}}}gdiScaling"), "true")
+        # GDI scaling serves programs that are not DPI aware; an aware one
+        # would lay its window out anew.
+        expect("DPI awareness", settings.get(f"{{{SETTINGS_2005}}}dpiAware", "false"), "false")
+        expect("DPI awareness (Windows 10)", settings.get(f"{{{SETTINGS_2016}}}dpiAwareness"),
+               None)
     dependencies = [identity.get("name")
                     for dependency in root.iter(f"{{{ASM_V1}}}dependentAssembly")
                     for identity in dependency.iter(f"{{{ASM_V1}}}assemblyIdentity")]
@@ -151,6 +159,8 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("--version", help="the version the resource must carry")
     parser.add_argument("--print-manifest", action="store_true")
+    parser.add_argument("--command-line", action="store_true",
+                        help="the console program's manifest rather than the window's")
     args = parser.parse_args()
     with open(args.exe, "rb") as f:
         resources = read_resources(f.read())
@@ -160,7 +170,7 @@ def main():
     else:
         if args.print_manifest:
             print(manifest[1].decode("utf-8"))
-        check_manifest(manifest[1])
+        check_manifest(manifest[1], args.command_line)
     if args.version:
         version = resources.get((RT_VERSION, 1))
         if version is None:

@@ -66,9 +66,18 @@ namespace detail {
 void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept {
+    // Saturated as the stakes are: five of them near WIDE_LIMIT would pass 64 bits.
     std::int64_t total = 0;
     for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (TakesPart(sheet.dividend[row])) total += stakes[row];
+        if (!TakesPart(sheet.dividend[row])) continue;
+        const std::int64_t stake = stakes[row];
+        if (stake > 0 && total > detail::WIDE_LIMIT - stake) {
+            total = detail::WIDE_LIMIT;
+        } else if (stake < 0 && total < -detail::WIDE_LIMIT - stake) {
+            total = -detail::WIDE_LIMIT;
+        } else {
+            total += stake;
+        }
     }
     bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {

@@ -138,20 +138,22 @@ if ((!windows)); then
 fi
 run_direct "a closed pipe, SIGPIPE ignored" 3 "" "" closed_pipe_ignoring_sigpipe
 
-# Taking turns over pipes: each line is answered before the next is written.
-# The answer must come while the batch still has its input open.
+# Taking turns over pipes: every complete line is answered before the batch
+# waits for more, even with the start of the next line already in the pipe.
+# Each answer must come while the batch still has its input open, and the
+# next piece is written only once it has come.
 turns=(
-  "bet 100 2.5 4.0 6.0" "$ok_line"
-  "bet 100 2.0 2.0" "fail"
-  "bet 100 2.5x" "error: line 3: dividend '2.5x' of row 1 is not a decimal number"
+  "bet 100 2.5 4.0 6.0"$'\n'"bet 10" "$ok_line"
+  "0 2.0 2.0"$'\n' "fail"
+  "bet 100 2.5x"$'\n' "error: line 3: dividend '2.5x' of row 1 is not a decimal number"
 )
 for attempt in 1 2 3; do
   coproc batch { exec "${direct[@]}" --batch 2>&1; }
   batch_pid=$batch_PID
   answered=0
   for ((i = 0; i < ${#turns[@]}; i += 2)); do
-    printf '%s\n' "${turns[i]}" >&"${batch[1]}"
-    if ! IFS= read -r -t 20 answer <&"${batch[0]}"; then
+    printf '%s' "${turns[i]}" >&"${batch[1]}"
+    if ! IFS= read -r -t 10 answer <&"${batch[0]}"; then
       break
     fi
     answered=$((answered + 1))
@@ -164,9 +166,25 @@ for attempt in 1 2 3; do
   ((answered > 0 || !windows)) && break
 done
 if ((answered < ${#turns[@]} / 2)); then
-  fail "taking turns: no answer to line $((answered + 1)) while the input stays open"
+  fail "taking turns: no answer to line $((answered + 1)) within 10 s while the input stays open"
 fi
 ((got_status == 2)) || fail "taking turns: status $got_status, expected 2"
+
+# --batch FILE... reads the files in order, "-" standing for standard input;
+# the error lines of csv go to standard error in LF alone.
+printf 'bet 100 2.0 2.0\n' >"$work/first"
+printf 'bet 100 2.5x\n' >"$work/second"
+"${run[@]}" --format=csv --batch "$work/first" - "$work/second" <"$work/one-sheet" \
+  >"$work/out" 2>"$work/err"
+got_status=$?
+expect "--batch FILE - FILE" 2 "$(printf '%s\n' \
+  "line,mode,amount,dividend1,dividend2,dividend3,dividend4,dividend5,succeeded,outlay1,outlay2,outlay3,outlay4,outlay5,return1,return2,return3,return4,return5,profit1,profit2,profit3,profit4,profit5,total_outlay" \
+  "1,bet,100,2.0,2.0,0.0,0.0,0.0,false,,,,,,,,,,,,,,,," \
+  "2,bet,100,2.5,4.0,6.0,0.0,0.0,true,49,30,20,0,0,122,120,120,0,0,23,21,21,0,0,99")" \
+  "stakecalc-cli: line 3: dividend '2.5x' of row 1 is not a decimal number"
+if grep -q $'\r' "$work/err"; then
+  fail "CR in standard error"
+fi
 
 ((failures == 0)) && echo "cli process tests: OK"
 exit $((failures > 0))

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
-#include <ios>
 #include <limits>
+#include <map>
 #include <optional>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,18 +20,97 @@
 namespace stakecalc {
 namespace {
 
+// Serves `text` in reads of at most `chunk` bytes, then the end or, when
+// `error` is set, a read error with that errno. Nothing is waiting to be
+// read until `waitAfter` reads have been served.
+class TextInput final : public ByteInput {
+public:
+    explicit TextInput(std::string text, std::size_t chunk = 1 << 20, int error = 0)
+        : m_text(std::move(text)), m_chunk(chunk), m_error(error) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t capacity, int& error) override {
+        ++m_reads;
+        if (m_at == m_text.size() && m_error != 0) {
+            error = m_error;
+            return -1;
+        }
+        const std::size_t count = std::min({capacity, m_chunk, m_text.size() - m_at});
+        std::memcpy(buffer, m_text.data() + m_at, count);
+        m_at += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    bool MightWait() override { return false; }  // a file: everything is there
+    int Reads() const { return m_reads; }
+
+private:
+    std::string m_text;
+    std::size_t m_chunk;
+    int m_error;
+    std::size_t m_at = 0;
+    int m_reads = 0;
+};
+
+// Records what is written, in which writes; refuses every write with
+// `error` when it is set.
+class TextOutput final : public ByteOutput {
+public:
+    explicit TextOutput(int error = 0) : m_error(error) {}
+
+    int Write(const char* data, std::size_t size) override {
+        if (m_error != 0) return m_error;
+        m_text.append(data, size);
+        m_writes.push_back(size);
+        return 0;
+    }
+    const std::string& Text() const { return m_text; }
+    const std::vector<std::size_t>& Writes() const { return m_writes; }
+
+private:
+    int m_error;
+    std::string m_text;
+    std::vector<std::size_t> m_writes;
+};
+
+// Standard input, output and error, and files by name.
+class TestSystem : public CliSystem {
+public:
+    explicit TestSystem(ByteInput& in, ByteOutput& out) : m_in(in), m_out(out) {}
+
+    ByteInput& StandardInput() override { return m_in; }
+    ByteOutput& StandardOutput() override { return m_out; }
+    ByteOutput& StandardError() override { return m_err; }
+    std::unique_ptr<ByteInput> Open(const char* path, int& error) override {
+        const auto file = files.find(path);
+        if (file == files.end()) {
+            error = ENOENT;
+            return nullptr;
+        }
+        return std::make_unique<TextInput>(file->second, 7);  // short reads, lines cut
+    }
+    const std::string& Err() const { return m_err.Text(); }
+
+    std::map<std::string, std::string> files;
+
+private:
+    ByteInput& m_in;
+    ByteOutput& m_out;
+    TextOutput m_err;
+};
+
 struct CliRun {
     int status;
     std::string out;
     std::string err;
 };
 
-CliRun RunWith(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.str(), err.str()};
+CliRun RunWith(const std::vector<std::string>& args, const std::string& input = {},
+               const std::map<std::string, std::string>& files = {}) {
+    TextInput in(input);
+    TextOutput out;
+    TestSystem system(in, out);
+    system.files = files;
+    const int status = RunCli(args, system);
+    return {status, out.Text(), system.Err()};
 }
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -122,7 +201,8 @@ TEST(CliSheetTable, FailureShowsTheWindowsMessageOnly) {
     const std::vector<std::string> cases[] = {
         {"bet", "100", "2.0", "2.0"},
         {"return", "0", "2.5", "4.0", "6.0"},
-        {"profit", "100", "2.5", "1e39"},  // beyond the float range: an infinite dividend
+        {"bet", "2147483647", "1000"},               // a return past 32 bits
+        {"return", "2147483647", "1e-30", "1e-30"},  // stakes past 64 bits, summed
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(Joined(args));
@@ -165,14 +245,20 @@ TEST(CliArguments, MalformedIsAnErrorWithUsage) {
         {{"bet", "100", "2.5 "}, "dividend '2.5 '"},
         {{"bet", "100", ""}, "dividend ''"},
         {{"bet", "100", "1", "2", "3", "4", "5", "6"}, "6 dividends given, at most 5"},
+        {{"bet", "100", "1e400"}, "dividend '1e400' of row 1 lies outside the float range"},
+        {{"bet", "100", "2.5", "-1e39"}, "dividend '-1e39' of row 2 lies outside the float"},
         {{"--bogus"}, "unknown option '--bogus'"},
-        {{"bet", "100", "-inf"}, "unknown option '-inf'"},
+        {{"bet", "100", "-inf"}, "unknown option '-i'"},
         {{"bet", "100", "-x"}, "unknown option '-x'"},
-        {{"--batch", "bet", "100"}, "--batch reads its sheets from standard input"},
         {{"--format=xml", "bet", "100"}, "unknown format 'xml' (expected text, csv or json)"},
         {{"--format=", "bet", "100"}, "unknown format ''"},
         {{"bet", "100", "--format"}, "--format needs a FORMAT"},
+        {{"bet", "100", "--form"}, "--format needs a FORMAT"},
         {{"--formats=csv", "bet", "100"}, "unknown option '--formats=csv'"},
+        {{"--batch=sheets.txt"}, "--batch takes no value: '--batch=sheets.txt'"},
+        {{"--help=all"}, "--help takes no value"},
+        // No two of the options begin alike; only an empty name fits several.
+        {{"--=csv", "bet", "100"}, "ambiguous option '--=csv'"},
         // After "--" nothing is an option, not even --help.
         {{"--", "--help"}, "unknown mode '--help'"},
         {{"--", "bet", "100", "-x"}, "dividend '-x' of row 1 is not a decimal number"},
@@ -181,10 +267,6 @@ TEST(CliArguments, MalformedIsAnErrorWithUsage) {
         {{"bet", std::string(100, '7') + "x"},
          "amount '" + std::string(32, '7') + "'... (101 bytes)"},
         {{"bet", "\x1b[2J\x1b[31m"}, "amount '\\x1b[2J\\x1b[31m' is not"},
-        {{"bet", std::string("1\0"
-                             "2",
-                             3)},
-         "amount '1\\x002' is not"},
         {{"bet", "100", "2.5\x1a"}, "dividend '2.5\\x1a' of row 1"},
         {{"bet", "it's\\"}, "amount 'it\\'s\\\\' is not"},
         {{"wager\xc3\xa9", "100"}, "unknown mode 'wager\\xc3\\xa9'"},
@@ -212,7 +294,6 @@ struct FieldsCase {
 
 // The window's value for every text the strict grammar lets through.
 TEST(CliArguments, WellFormedFieldsGiveTheWindowsValues) {
-    const float infinity = std::numeric_limits<float>::infinity();
     const FieldsCase cases[] = {
         {{"bet", "2147483647", "2.5"}, 2147483647, 2.5f},
         {{"bet", "-2147483648", "2.5"}, std::numeric_limits<std::int32_t>::min(), 2.5f},
@@ -227,8 +308,6 @@ TEST(CliArguments, WellFormedFieldsGiveTheWindowsValues) {
         {{"bet", "100", "2.3"}, 100, 2.3f},
         {{"bet", "100", "-3"}, 100, -3.0f},
         {{"bet", "100", "1e-50"}, 100, 0.0f},
-        {{"bet", "100", "1e39"}, 100, infinity},
-        {{"bet", "100", "-1e39"}, 100, -infinity},
     };
     for (const FieldsCase& c : cases) {
         SCOPED_TRACE(std::string(c.fields[1]) + " " + std::string(c.fields[2]));
@@ -296,7 +375,8 @@ TEST(CliBatch, EmptyInputGivesNoLines) {
 
 TEST(CliHelp, DocumentsEveryFormAndWinsOverOtherArguments) {
     const std::vector<std::string> cases[] = {
-        {"--help"}, {"-h"}, {"bet", "12x", "--help"}, {"--bogus", "-h"}, {"--help", "--version"}};
+        {"--help"}, {"-h"}, {"bet", "12x", "--help"}, {"--bogus", "-h"}, {"--help", "--version"},
+        {"-hV"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(Joined(args));
         const CliRun run = RunWith(args);
@@ -316,12 +396,15 @@ TEST(CliHelp, DocumentsEveryFormAndWinsOverOtherArguments) {
 
 TEST(CliVersion, NamesTheProgramAndTheProjectsVersion) {
     const std::vector<std::string> cases[] = {
-        {"--version"}, {"-V"}, {"bet", "12x", "-V"}, {"--version", "--help"}};
+        {"--version"}, {"-V"}, {"bet", "12x", "-V"}, {"--version", "--help"}, {"-Vh"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(Joined(args));
         const CliRun run = RunWith(args);
         EXPECT_EQ(run.status, STATUS_CALCULATED);
-        EXPECT_EQ(run.out, std::string("stakecalc-cli ") + PROJECT_VERSION + "\n");
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+                  std::string("stakecalc-cli ") + PROJECT_VERSION);
+        EXPECT_NE(run.out.find("\nCopyright (c) "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\nLicence: MIT"), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "");
     }
 }
@@ -482,20 +565,93 @@ TEST(CliBatch, ByteOrderMarkAndStrayBytes) {
     }
 }
 
-// An output that refuses every write, as a full disk or a closed pipe does.
-class RefusingOutput : public std::streambuf {
-public:
-    explicit RefusingOutput(int error) : m_error(error) {}
-
-protected:
-    int_type overflow(int_type) override {
-        errno = m_error;
-        return traits_type::eof();
+// The dividend as the window reads it, or the refusal when that value is
+// infinite: the float of the text rounds to infinity above FLT_MAX plus half
+// its last step (about 3.40282357e38).
+TEST(CliArguments, DividendsPastTheFloatRangeAreRefused) {
+    struct RangeCase {
+        const char* text;
+        std::optional<float> value;  // none: refused
+    };
+    const RangeCase cases[] = {
+        {"1e38", 1e38f},
+        {"3.4028235e38", FLT_MAX},  // above FLT_MAX, but nearer it than infinity
+        {"-3.4028235e38", -FLT_MAX},
+        {"3.4028236e38", std::nullopt},  // past the midpoint: infinity
+        {"1e39", std::nullopt},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"1e-400", 0.0f},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SheetFields parsed = ParseSheetFields({"profit", "100", c.text});
+        if (c.value) {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.sheet.dividend[0], *c.value);
+        } else {
+            EXPECT_EQ(parsed.error, std::string("dividend '") + c.text +
+                                        "' of row 1 lies outside the float range (about 3.4e38)");
+        }
     }
+}
 
-private:
-    int m_error;
+struct OptionCase {
+    std::vector<std::string> args;
+    std::string firstLine;  // of standard output
 };
+
+// getopt_long's conventions: unambiguous starts of long options, short ones
+// together, options anywhere before "--".
+TEST(CliArguments, OptionsAsUnixToolsTakeThem) {
+    const std::string json = "{\"line\":null,\"mode\":\"bet\",\"amount\":100,";
+    const OptionCase cases[] = {
+        {{"--form=csv", "bet", "100"}, "line,mode,amount,dividend1,dividend2,dividend3,"},
+        {{"--f", "json", "bet", "100"}, json},
+        {{"bet", "--fo=JSON", "100"}, json},
+        {{"--bat"}, "ok $49 $30 $20 $0 $0 $122 $120 $120 $0 $0 $23 $21 $21 $0 $0 $99"},
+        {{"--batch", "--fo", "csv"}, "line,mode,amount,dividend1,dividend2,dividend3,"},
+        {{"--he"}, "Usage: stakecalc-cli [--format=FORMAT] [--] MODE AMOUNT [DIVIDEND]..."},
+        {{"--vers"}, std::string("stakecalc-cli ") + PROJECT_VERSION},
+        {{"-hV"}, "Usage: stakecalc-cli [--format=FORMAT] [--] MODE AMOUNT [DIVIDEND]..."},
+        {{"-Vh"}, std::string("stakecalc-cli ") + PROJECT_VERSION},
+        {{"bet", "100", "-3", "--", "-2.5"}, "Bet, amount $100"},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const CliRun run = RunWith(c.args, "bet 100 2.5 4.0 6.0\n");
+        EXPECT_EQ(run.status, STATUS_CALCULATED) << run.err;
+        EXPECT_EQ(run.out.rfind(c.firstLine, 0), 0u) << run.out;
+    }
+}
+
+TEST(CliBatch, ReadsItsFilesInOrderAndStandardInputForADash) {
+    const std::map<std::string, std::string> files = {
+        {"first.txt", "\xEF\xBB\xBF# race 1\nbet 100 2.5 4.0 6.0\nbet 100 2.0 2.0"},
+        {"second.txt", "\xEF\xBB\xBFreturn 23 2.3\nbet 100 2.5x\n"},
+    };
+    const std::string fromStandardInput = "bet 100 2.0 2.0\n";
+    const CliRun run =
+        RunWith({"--batch", "first.txt", "-", "second.txt"}, fromStandardInput, files);
+    EXPECT_EQ(run.out,
+              "ok $49 $30 $20 $0 $0 $122 $120 $120 $0 $0 $23 $21 $21 $0 $0 $99\n"
+              "fail\n"
+              "fail\n"
+              "ok $10 $0 $0 $0 $0 $22 $0 $0 $0 $0 $12 $0 $0 $0 $0 $10\n"
+              "error: line 6: dividend '2.5x' of row 1 is not a decimal number\n");
+    EXPECT_EQ(run.status, STATUS_MALFORMED);
+    EXPECT_EQ(run.err, "");
+
+    // A file that cannot be opened is reported; the others are still read.
+    const CliRun missing =
+        RunWith({"--format=json", "--batch", "none.txt", "second.txt"}, "", files);
+    EXPECT_EQ(missing.status, STATUS_IO_FAILED);
+    EXPECT_EQ(missing.out.rfind("{\"line\":1,\"mode\":\"return\"", 0), 0u) << missing.out;
+    EXPECT_EQ(missing.err,
+              "stakecalc-cli: cannot open 'none.txt': " + std::string(std::strerror(ENOENT)) +
+                  "\nstakecalc-cli: line 2: dividend '2.5x' of row 1 is not a "
+                  "decimal number\n");
+}
 
 struct WriteFailureCase {
     std::vector<std::string> args;
@@ -515,154 +671,98 @@ TEST(CliOutput, AWriteErrorIsReportedAndAClosedPipeEndsQuietly) {
     for (const WriteFailureCase& c : cases) {
         for (const int error : {ENOSPC, EPIPE}) {
             SCOPED_TRACE(Joined(c.args) + (error == EPIPE ? " EPIPE" : " ENOSPC"));
-            RefusingOutput refusing(error);
-            std::ostream out(&refusing);
-            std::istringstream in(c.input);
-            std::ostringstream err;
-            EXPECT_EQ(RunCli(c.args, in, out, err), STATUS_IO_FAILED);
-            EXPECT_EQ(err.str(), error == EPIPE ? ""
-                                                : "stakecalc-cli: write error on standard "
-                                                  "output: " +
-                                                      std::string(std::strerror(ENOSPC)) + "\n");
+            TextInput in(c.input);
+            TextOutput refusing(error);
+            TestSystem system(in, refusing);
+            EXPECT_EQ(RunCli(c.args, system), STATUS_IO_FAILED);
+            EXPECT_EQ(system.Err(), error == EPIPE ? ""
+                                                   : "stakecalc-cli: write error on standard "
+                                                     "output: " +
+                                                         std::string(std::strerror(ENOSPC)) + "\n");
         }
     }
 }
 
 // Where the runtime gives another errno for a closed pipe (EINVAL on Windows),
-// the program's own check tells the run that the reader has gone.
-TEST(CliOutput, TheProgramsCheckCanSayTheReaderHasGone) {
-    const auto gone = [](int cause) { return cause == EINVAL; };
+// the output itself can say that the reader has gone.
+TEST(CliOutput, TheOutputCanSayTheReaderHasGone) {
+    class GoneOnEinval final : public ByteOutput {
+    public:
+        explicit GoneOnEinval(int error) : m_error(error) {}
+        int Write(const char*, std::size_t) override { return m_error; }
+        bool ReaderHasGone(int cause) override { return cause == EINVAL; }
+
+    private:
+        int m_error;
+    };
     for (const int error : {EINVAL, ENOSPC}) {
         SCOPED_TRACE(error);
-        RefusingOutput refusing(error);
-        std::ostream out(&refusing);
-        std::istringstream in("bet 100 2.5\n");
-        std::ostringstream err;
-        EXPECT_EQ(RunCli({"--batch"}, in, out, err, gone), STATUS_IO_FAILED);
-        EXPECT_EQ(err.str().empty(), error == EINVAL) << err.str();
+        TextInput in("bet 100 2.5\n");
+        GoneOnEinval out(error);
+        TestSystem system(in, out);
+        EXPECT_EQ(RunCli({"--batch"}, system), STATUS_IO_FAILED);
+        EXPECT_EQ(system.Err().empty(), error == EINVAL) << system.Err();
     }
 }
 
-TEST(CliOutput, ABatchStopsReadingOnceItsOutputFails) {
-    std::string input;
-    for (int line = 0; line < 10000; ++line) input += "bet 100 2.5 4.0 6.0\n";
-    RefusingOutput refusing(ENOSPC);
-    std::ostream out(&refusing);
-    std::istringstream in(input);
-    std::ostringstream err;
-    EXPECT_EQ(RunCli({"--batch"}, in, out, err), STATUS_IO_FAILED);
-    EXPECT_LT(in.tellg(), 100);  // the first line, not the ten thousand
-}
-
-// Serves `text`, then fails as the C++ runtime's file buffer does when read()
-// fails: errno set and an exception, which the stream turns into badbit.
-class FailingInput : public std::streambuf {
+// Input that a person types: a line at a time, and nothing more waiting
+// until it is answered. Records what has reached the person at each read.
+class TurnTakingInput final : public ByteInput {
 public:
-    FailingInput(std::string text, int error) : m_text(std::move(text)), m_error(error) {}
+    TurnTakingInput(std::vector<std::string> pieces, const TextOutput& answers)
+        : m_pieces(std::move(pieces)), m_answers(answers) {}
 
-protected:
-    int_type underflow() override {
-        if (!m_served) {
-            m_served = true;
-            setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
-            return traits_type::to_int_type(m_text.front());
-        }
-        errno = m_error;
-        throw std::ios_base::failure("read error");
+    std::ptrdiff_t Read(char* buffer, std::size_t capacity, int&) override {
+        m_seen.push_back(m_answers.Text());
+        if (m_next == m_pieces.size()) return 0;
+        const std::string& piece = m_pieces[m_next++];
+        const std::size_t count = std::min(capacity, piece.size());
+        std::memcpy(buffer, piece.data(), count);
+        return static_cast<std::ptrdiff_t>(count);
     }
-
-private:
-    std::string m_text;
-    int m_error;
-    bool m_served = false;
-};
-
-TEST(CliBatch, AReadErrorIsReportedAfterTheLinesReadBeforeIt) {
-    FailingInput failing("bet 100 2.0 2.0\n", EISDIR);
-    std::istream in(&failing);
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(RunCli({"--batch"}, in, out, err), STATUS_IO_FAILED);
-    EXPECT_EQ(out.str(), "fail\n");
-    EXPECT_EQ(err.str(), "stakecalc-cli: read error on standard input: " +
-                             std::string(std::strerror(EISDIR)) + "\n");
-}
-
-// An output whose text reaches the reader only when it is flushed.
-class FlushCountingOutput : public std::stringbuf {
-public:
-    const std::string& Delivered() const { return m_delivered; }
-    int Flushes() const { return m_flushes; }
-
-protected:
-    int sync() override {
-        ++m_flushes;
-        m_delivered = str();
-        return 0;
-    }
-
-private:
-    std::string m_delivered;
-    int m_flushes = 0;
-};
-
-// Input from someone who writes a line and waits for its answer: one line per
-// read, nothing more waiting, and what has reached them recorded at each read.
-class TurnTakingInput : public std::streambuf {
-public:
-    TurnTakingInput(std::vector<std::string> lines, const FlushCountingOutput& answers)
-        : m_lines(std::move(lines)), m_answers(answers) {}
-
+    bool MightWait() override { return true; }
     const std::vector<std::string>& DeliveredAtEachRead() const { return m_seen; }
 
-protected:
-    std::streamsize showmanyc() override { return 0; }
-
-    int_type underflow() override {
-        m_seen.push_back(m_answers.Delivered());
-        if (m_next == m_lines.size()) return traits_type::eof();
-        std::string& line = m_lines[m_next++];
-        setg(line.data(), line.data(), line.data() + line.size());
-        return traits_type::to_int_type(line.front());
-    }
-
 private:
-    std::vector<std::string> m_lines;
-    const FlushCountingOutput& m_answers;
+    std::vector<std::string> m_pieces;
+    const TextOutput& m_answers;
     std::vector<std::string> m_seen;
     std::size_t m_next = 0;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
     return lines;
 }
 
-TEST(CliBatch, AnswersEachLineBeforeWaitingForTheNext) {
-    const std::vector<std::string> sheets = {"bet 100 2.5 4.0 6.0\n", "# a comment\n",
-                                             "bet 100 2.0 2.0\n"};
-    // Answers delivered at reads 1 to 4 (the last finds the end): none yet,
-    // then one per sheet line read.
-    const std::size_t answersBefore[] = {0, 1, 1, 2};
+TEST(CliBatch, AnswersEveryCompleteLineBeforeWaitingForMore) {
+    // A line and the start of the next arrive together; a comment; the rest.
+    const std::vector<std::string> pieces = {"bet 100 2.5 4.0 6.0\nbet 10", "0 2.0 2.0\n",
+                                             "# a comment\n", "bet 100 2.5x\n"};
+    // Answers delivered at reads 1 to 5 (the last finds the end).
+    const std::size_t answersBefore[] = {0, 1, 2, 2, 3};
     for (const char* format : {"--format=text", "--format=csv", "--format=json"}) {
         SCOPED_TRACE(format);
         std::string allAtOnce;
-        for (const std::string& sheet : sheets) allAtOnce += sheet;
-        std::vector<std::string> answers = Lines(RunWith({"--batch", format}, allAtOnce).out);
+        for (const std::string& piece : pieces) allAtOnce += piece;
+        const CliRun whole = RunWith({"--batch", format}, allAtOnce);
+        std::vector<std::string> answers = Lines(whole.out);
         std::string header;
         if (std::string_view(format) == "--format=csv") {
             header = answers.front();
             answers.erase(answers.begin());
         }
+        if (std::string_view(format) != "--format=text") answers.push_back("");  // on stderr
 
-        FlushCountingOutput output;
-        std::ostream out(&output);
-        TurnTakingInput turns(sheets, output);
-        std::istream in(&turns);
-        std::ostringstream err;
-        RunCli({"--batch", format}, in, out, err);
+        TextOutput out;
+        TurnTakingInput turns(pieces, out);
+        TestSystem system(turns, out);
+        RunCli({"--batch", format}, system);
         const std::vector<std::string>& delivered = turns.DeliveredAtEachRead();
         ASSERT_EQ(delivered.size(), std::size(answersBefore));
         for (std::size_t read = 0; read < delivered.size(); ++read) {
@@ -672,22 +772,42 @@ TEST(CliBatch, AnswersEachLineBeforeWaitingForTheNext) {
             }
             EXPECT_EQ(delivered[read], expected) << "at read " << read + 1;
         }
+        EXPECT_EQ(system.Err(), whole.err);
     }
 }
 
-TEST(CliBatch, DoesNotFlushLineByLineWhileInputIsWaiting) {
+// From a file the answers go out in blocks of many lines, whatever the
+// reads' sizes, and the batch reads no further once a write has failed.
+TEST(CliBatch, WritesInLargeBlocksWhileInputIsWaiting) {
     std::string input;
-    for (int line = 0; line < 1000; ++line) input += "return 100 2.5 4.0 6.0\n";
+    for (int line = 0; line < 5000; ++line) input += "return 100 2.5 4.0 6.0\n";
     for (const char* format : {"--format=text", "--format=csv", "--format=json"}) {
         SCOPED_TRACE(format);
-        std::istringstream in(input);
-        FlushCountingOutput output;
-        std::ostream out(&output);
-        std::ostringstream err;
-        EXPECT_EQ(RunCli({"--batch", format}, in, out, err), STATUS_CALCULATED);
-        EXPECT_EQ(output.Delivered(), output.str());
-        EXPECT_LE(output.Flushes(), 2);  // once the input has run dry, and at the end
+        TextInput in(input, 100);
+        TextOutput out;
+        TestSystem system(in, out);
+        EXPECT_EQ(RunCli({"--batch", format}, system), STATUS_CALCULATED);
+        ASSERT_GE(out.Writes().size(), 2u);
+        for (std::size_t write = 0; write + 1 < out.Writes().size(); ++write) {
+            EXPECT_GE(out.Writes()[write], 32u * 1024) << "write " << write + 1;
+        }
+
+        TextInput unread(input, 100);
+        TextOutput refusing(ENOSPC);
+        TestSystem failing(unread, refusing);
+        EXPECT_EQ(RunCli({"--batch", format}, failing), STATUS_IO_FAILED);
+        EXPECT_LT(unread.Reads(), static_cast<int>(input.size() / 100 / 2));
     }
+}
+
+TEST(CliBatch, AReadErrorIsReportedAfterTheLinesReadBeforeIt) {
+    TextInput failing("bet 100 2.0 2.0\nbet", 1 << 20, EISDIR);
+    TextOutput out;
+    TestSystem system(failing, out);
+    EXPECT_EQ(RunCli({"--batch"}, system), STATUS_IO_FAILED);
+    EXPECT_EQ(out.Text(), "fail\nerror: line 2: missing AMOUNT (whole dollars)\n");
+    EXPECT_EQ(system.Err(), "stakecalc-cli: read error on standard input: " +
+                                std::string(std::strerror(EISDIR)) + "\n");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` of the native build into a fresh prefix: the files it
 # puts there, the installed command, its man page and its bash completion.
-#   install_test.sh BUILD_DIR VERSION
+#   install_test.sh BUILD_DIR VERSION SOURCE_DIR
 set -uo pipefail
 
-build=$1 version=$2
+build=$1 version=$2 source_dir=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 prefix=$work
 
@@ -23,7 +23,7 @@ tree=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ -x $prefix/bin/stakecalc-cli ]] || fail "bin/stakecalc-cli is not executable"
 
 cli=$prefix/bin/stakecalc-cli
-[[ $("$cli" --version) == "stakecalc-cli $version" ]] || fail "--version: $("$cli" --version)"
+[[ $("$cli" --version | head -n 1) == "stakecalc-cli $version" ]] || fail "--version: $("$cli" --version)"
 "$cli" bet 100 2.5 4.0 6.0 | grep -q '^Total Outlay      \$99$' || fail "the example sheet"
 grep -q "^stakecalc $version" "$prefix/share/doc/stakecalc/user-guide.txt" ||
   fail "the user guide does not name version $version"
@@ -39,41 +39,42 @@ else
     grep -q "^$heading" <<<"$manual" || fail "man page: no $heading section"
   done
   grep -q "stakecalc $version" <<<"$manual" || fail "man page: no version $version"
-  for option in $("$cli" --help | grep -oE -- '(^| )--?[a-zA-Z][a-z-]*' | sort -u); do
-    grep -q -- "$option" <<<"$manual" || fail "man page: $option of --help is missing"
-  done
+  grep -qE "^ *stakecalc $version +[0-9]{4}-[0-9]{2}-[0-9]{2} +STAKECALC-CLI" <<<"$manual" ||
+    fail "man page: no date in its footer"
 fi
 
-# The bash completion: what it offers after each start of a command line.
+# The options of --help (the list in the program they come from) are the
+# options the man page, the README's Command line section and the completion
+# name: each of them names every option, and none names one that is not an
+# option or a start of one.
+help_options=$("$cli" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z]*' | grep -oE -- '-?-[a-zA-Z-]*' |
+  sort -u)
+readme_section=$(sed -n '/^## Command line/,/^## /p' "$source_dir/README.md")
 completion=$prefix/share/bash-completion/completions/stakecalc-cli
-completion_cases=(
-  "stakecalc-cli |" "bet return profit"
-  "stakecalc-cli P|" ""
-  "stakecalc-cli p|" "profit"
-  "stakecalc-cli --|" "--batch --format= --help --version --"
-  "stakecalc-cli --f|" "--format="
-  "stakecalc-cli --format=|" "--format=text --format=csv --format=json"
-  "stakecalc-cli --format j|" "json"
-  "stakecalc-cli --format json |" "bet return profit"
-  "stakecalc-cli -- |" "bet return profit"
-  "stakecalc-cli -- -|" ""
-  "stakecalc-cli bet |" ""
-  "stakecalc-cli --batch |" ""
-)
-for ((i = 0; i < ${#completion_cases[@]}; i += 2)); do
-  line=${completion_cases[i]%|}
-  offered=$(
-    # shellcheck disable=SC1090
-    source "$completion"
-    read -r -a COMP_WORDS <<<"$line"
-    [[ $line == *" " ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    _stakecalc_cli
-    echo "${COMPREPLY[*]}"
-  )
-  [[ $offered == "${completion_cases[i + 1]}" ]] ||
-    fail "completion of '$line': '$offered', expected '${completion_cases[i + 1]}'"
-done
+completion_options=$(sed -n 's/^ *local options="\(.*\)"$/\1/p' "$completion" | tr ' ' '\n' |
+  sed 's/=$//')
+check_named_options() {
+  local where=$1 text=$2 option token known
+  for option in $help_options; do
+    [[ $option == -? && $where == completion ]] && continue  # offers the long forms
+    grep -qE -- "(^|[^-a-zA-Z])$option([^a-zA-Z-]|$)" <<<"$text" || fail "$where: $option of --help is missing"
+  done
+  for token in $(grep -oE -- '(^|[^-a-zA-Z])--?[a-zA-Z][a-zA-Z-]*' <<<"$text" | grep -oE -- '--?[a-zA-Z-]*' | sort -u); do
+    known=0
+    for option in $help_options; do
+      [[ $token == -? && $token == "$option" ]] && known=1
+      [[ $token == --* && $option == "$token"* ]] && known=1
+    done
+    [[ $token == -[a-zA-Z][a-zA-Z]* && $token != --* ]] && known=1  # -hV, -3.0 and the like
+    ((known)) || fail "$where names $token, which --help does not list"
+  done
+}
+check_named_options "man page" "$manual"
+check_named_options README "$readme_section"
+check_named_options completion "$completion_options"
+
+# The bash completion, in an interactive bash.
+python3 "$(dirname "${BASH_SOURCE[0]}")/completion_test.py" "$completion" || fail "the bash completion"
 
 ((failures == 0)) && echo "install: OK"$'\n'"$tree"
 exit $((failures > 0))

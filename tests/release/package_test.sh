@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The portable ZIP of the Windows build, as cpack makes it: what it holds, and
+# The portable ZIP of the Windows build, as cpack makes it: what it holds,
 # that its programs are stripped, carry no time stamp, name no build folder
-# and carry the manifest.
+# and carry their manifests, that `cmake --install --strip` gives the same
+# programs, and that the README states its size and the command line's.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION OBJDUMP
 set -uo pipefail
 
@@ -45,7 +46,38 @@ done
 if command -v python3 >/dev/null; then
   python3 "$source/app/res/check_executable.py" "$unpacked/stakecalc.exe" --version "$version" >&2 ||
     fail "the packed stakecalc.exe's resources"
+  python3 "$source/app/res/check_executable.py" "$unpacked/stakecalc-cli.exe" --version "$version" \
+    --command-line >&2 || fail "the packed stakecalc-cli.exe's resources"
 fi
+
+# The installed programs, stripped, are the packed ones.
+cmake --install "$build" --strip --prefix "$work/installed" >"$work/install.log" 2>&1 ||
+  fail "cmake --install --strip: $(cat "$work/install.log")"
+for exe in stakecalc.exe stakecalc-cli.exe; do
+  cmp "$work/installed/$exe" "$unpacked/$exe" || fail "the installed $exe differs from the ZIP's"
+done
+
+# The sizes the README's Download section states, to within 5 % (a figure
+# of the build at hand, not of every later change), and the command line's
+# bound.
+readme_bytes() {
+  sed -n '/^## Download/,/^## /p' "$source/README.md" | grep -oE "$1[^0-9]*[0-9][0-9,]* bytes" |
+    head -n 1 | grep -oE '[0-9][0-9,]* bytes' | tr -d ', bytes'
+}
+for item in "zip:$zip" "stakecalc-cli.exe:$unpacked/stakecalc-cli.exe" "stakecalc.exe:$unpacked/stakecalc.exe"; do
+  name=${item%%:*} file=${item#*:}
+  actual=$(wc -c <"$file")
+  stated=$(readme_bytes "$name")
+  if [[ -z $stated ]]; then
+    fail "the README states no size for $name"
+  elif ((actual * 100 < stated * 95 || actual * 100 > stated * 105)); then
+    fail "$name is $actual bytes; the README says $stated"
+  fi
+done
+cli_bytes=$(wc -c <"$unpacked/stakecalc-cli.exe")
+((cli_bytes < 200 * 1024)) || fail "stakecalc-cli.exe is $cli_bytes bytes, 200 KB at most"
+zip_bytes=$(wc -c <"$zip")
+((zip_bytes < 300 * 1024)) || fail "the ZIP is $zip_bytes bytes, 300 KB at most"
 for text in LICENSE.txt user-guide.txt; do
   if grep -q $'[^\r]$' "$unpacked/$text"; then
     fail "$text has lines that do not end in CR LF"

@@ -23,7 +23,7 @@ for tree in "${folders[@]}"; do
   (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$tree") || exit 1
   cmake -S "$tree" -B "$tree/out" \
     -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/toolchain-mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTAKECALC_BUILD_TESTS=OFF >"$work/log" 2>&1 &&
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >"$work/log" 2>&1 &&
     cmake --build "$tree/out" -j "$jobs" >>"$work/log" 2>&1 &&
     (cd "$tree/out" && cpack -B "$tree/package" >>"$work/log" 2>&1) || {
     cat "$work/log" >&2

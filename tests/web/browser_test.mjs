@@ -317,9 +317,9 @@ test('a failure keeps the figures, marked as the sheet before\'s, until the next
   assert.deepEqual(await stale(), fresh, 'stale mark gone at Calculate');
   assert.deepEqual(await figuresOf(page), nativeFigures('bet', '100', ['3', '3']));
 
-  // A runner at a dividend past the float range: no sound result either.
+  // A runner at a dividend past the float range: no sound result either (the
+  // command line refuses such a text outright).
   const beyond = ['2.5', '4', '1e39'];
-  assert.equal(nativeFigures('bet', '100', beyond), null);
   await enterSheet(page, 'bet', '100', beyond);
   await page.click('#calculate');
   assert.notEqual(await textOf(page, 'message'), '');
