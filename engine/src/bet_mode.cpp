@@ -16,7 +16,9 @@
 #include <functional>
 #include <limits>
 
+#include "deferred.h"
 #include "lead_steps.h"
+#include "shortcut_switch.h"
 #include "step_count.h"
 
 namespace stakecalc {
@@ -651,7 +653,8 @@ private:
                 fitted_[windowCount_++] = window;
             }
         }
-        jointReady_ = !empty_ && windowCount_ >= 2 && PrepareJointWalk();
+        jointReady_ = !empty_ && windowCount_ >= 2 && detail::Uses(Shortcut::BetJointWalk) &&
+                      PrepareJointWalk();
     }
 
     // Puts the two tightest windows first and walks them jointly.
@@ -959,7 +962,9 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     result.succeeded = false;
 
     // Every step the scan accepts has T <= amount, so a need above it fails all.
-    const double need = LeastProfitableTotal(rows);
+    const double need = detail::Uses(Shortcut::BetTotalBound)
+                            ? LeastProfitableTotal(rows)
+                            : -std::numeric_limits<double>::infinity();
     if (static_cast<double>(amount) < need) return;
 
     const auto total = [&rows](std::int64_t leadStake) { return CountedTotal(rows, leadStake); };
@@ -978,7 +983,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     Period period;
     std::int64_t failures = 0;
     std::int64_t nextAttempt = PERIOD_ATTEMPT_INTERVAL;
-    FractionBoxSkip boxSkip(rows);
+    detail::Deferred<FractionBoxSkip> box;  // built on the failure that first needs it
     while (leadStake >= range.lowest) {
         const BetStep step = CountedStep(rows, leadStake);
         // Monotone: every lower lead stake has a total at most this one.
@@ -988,7 +993,9 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             return;
         }
         ++failures;
-        if (failures == 1) {  // most sheets take their top; the bounds wait for a failure
+        if (failures == 1 &&
+            detail::Uses(Shortcut::BetFractionBound)) {  // most sheets take their top; the bounds
+                                                         // wait for a failure
             range = ProfitableLeadStakes(rows, top);
             if (range.highest < leadStake) {
                 leadStake = range.highest;
@@ -998,7 +1005,9 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
         // A long run of failures is where the period shift pays for itself. An
         // attempt costs a period of steps, so one that skips nothing waits that
         // many failures before the next; one that skips is tried again at once.
-        if (failures == PERIOD_ATTEMPT_INTERVAL) period = FindPeriod(rows);
+        if (failures == PERIOD_ATTEMPT_INTERVAL && detail::Uses(Shortcut::BetPeriodShift)) {
+            period = FindPeriod(rows);
+        }
         if (period.length != 0 && failures >= nextAttempt) {
             const std::int64_t below = SkipByPeriod(rows, period, leadStake, range.lowest);
             const bool skipped = below < leadStake;
@@ -1009,8 +1018,9 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
                 continue;
             }
         }
-        if (failures >= BOX_FROM && boxSkip.Applies()) {
-            const std::int64_t below = boxSkip.HighestCandidate(leadStake - 1, range.lowest);
+        if (failures == BOX_FROM && detail::Uses(Shortcut::BetFractionBox)) box.Build(rows);
+        if (box.get() != nullptr && box.get()->Applies()) {
+            const std::int64_t below = box.get()->HighestCandidate(leadStake - 1, range.lowest);
             if (below < leadStake - 1) {
                 leadStake = below;
                 continue;

@@ -12,21 +12,29 @@
 namespace stakecalc::detail {
 
 // The rows taking part, packed in row order (the Profit total's running sum
-// depends on that order). Floats widen to double exactly.
+// depends on that order), the places past count 0. Floats widen to double
+// exactly.
 struct LeadRows {
-    int count = 0;
-    std::array<double, RUNNER_COUNT> normalised{};
-    std::array<double, RUNNER_COUNT> dividend{};
+    int count;
+    std::array<double, RUNNER_COUNT> normalised;
+    std::array<double, RUNNER_COUNT> dividend;
 };
 
+// Every member is written once here: clearing the struct first costs a
+// common sheet's search a tenth of its time.
 inline LeadRows CollectLeadRows(const RunnerSheet& sheet,
                                 const std::array<float, RUNNER_COUNT>& normalised) noexcept {
     LeadRows rows;
+    rows.count = 0;
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         if (!TakesPart(sheet.dividend[row])) continue;
         rows.normalised[rows.count] = normalised[row];
         rows.dividend[rows.count] = sheet.dividend[row];
         ++rows.count;
+    }
+    for (int place = rows.count; place < RUNNER_COUNT; ++place) {
+        rows.normalised[place] = 0.0;
+        rows.dividend[place] = 0.0;
     }
     return rows;
 }

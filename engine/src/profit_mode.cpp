@@ -22,6 +22,7 @@
 #include <numeric>
 
 #include "lead_steps.h"
+#include "shortcut_switch.h"
 #include "step_count.h"
 
 namespace stakecalc {
@@ -295,33 +296,74 @@ LeadRange WhereAbove(double slope, double floor, LeadRange range) noexcept {
     return range;
 }
 
+// The rate as the plain double sum m - c - sum of fl(1 / n): each of its at
+// most eleven roundings (the five reciprocals, u of 1 / n each, and the six
+// sums, u of at most T each) is within u * T, all of them below 2^-49 * T;
+// twice that is the margin.
+constexpr double PLAIN_RATE_MARGIN = 0x1p-48;
+
+ExactRate PlainBaseRate(const LeadRows& rows, const Stretch& stretch, float lowest) noexcept {
+    double value = static_cast<double>(lowest);
+    double size = value;  // T
+    for (int i = 0; i < rows.count; ++i) {
+        if (rows.normalised[i] == 1.0 && !stretch.steady[i]) {
+            value -= 1.0;
+            size += 1.0;
+        } else if (Varies(rows, stretch, i)) {
+            const double r = 1.0 / rows.normalised[i];
+            value -= r;
+            size += r;
+        }
+    }
+    return {value, (size + 1.0) * PLAIN_RATE_MARGIN};
+}
+
 // Postcondition: every lead stake of the stretch outside the returned range
-// has a nominal profit outside the window.
+// has a nominal profit outside the window, for any rate within its margin of
+// base and any spare in [0, g].
 // Proof: with k varying rows, J the steady total and g the sum of their 1 / D,
 // the row bounds give c * L + J + L * C - (k - g) <= total <= c * L + J + L * C
 // + (k - g). A chosen L has low + total < L * m < high + total (see Window), so
-// L * base > low - k + J + g and L * base < high + k + J - g; the exact rate
-// turns base into value +- margin, and the two floors are rounded outward.
-LeadRange WindowBracket(const LeadRows& rows, float lowest, const Stretch& stretch,
-                        Window window) noexcept {
-    int varying = 0;
-    double spare = 0.0;  // g
-    for (int i = 0; i < rows.count; ++i) {
-        if (!Varies(rows, stretch, i)) continue;
-        ++varying;
-        spare += 1.0 / Denominator(rows.normalised[i]);
-    }
-    spare *= 1.0 - 0x1p-50;  // five roundings of u each: now at most g
-    const ExactRate rate = ExactBaseRate(rows, stretch, lowest);
+// L * base > low - k + J + g and L * base < high + k + J - g; the rate turns
+// base into value +- margin, and the two floors are rounded outward.
+LeadRange BracketByRate(const ExactRate& rate, double spare, int varying, const Stretch& stretch,
+                        Window window, LeadRange range) noexcept {
     const double lowerInt = static_cast<double>(window.low - varying + stretch.steadyTotal);
     const double upperInt = static_cast<double>(window.high + varying + stretch.steadyTotal);
     double lower = lowerInt + spare;
     lower -= std::fabs(lower) * 0x1p-50;
     double upper = upperInt - spare;
     upper += std::fabs(upper) * 0x1p-50;
-    const LeadRange range = WhereAbove(rate.value + rate.margin, lower, stretch.leads);
+    range = WhereAbove(rate.value + rate.margin, lower, range);
     if (range.first > range.last) return NO_LEADS;
     return WhereAbove(-(rate.value - rate.margin), -upper, range);
+}
+
+// The plain rate's bracket leaves most sheets a few lead stakes; only a longer
+// range pays for the exact rate and the denominators. Only speed depends on it.
+constexpr std::int64_t EXACT_BRACKET_FROM = 64;
+
+LeadRange WindowBracket(const LeadRows& rows, float lowest, const Stretch& stretch,
+                        Window window) noexcept {
+    int varying = 0;
+    for (int i = 0; i < rows.count; ++i) varying += Varies(rows, stretch, i) ? 1 : 0;
+    const LeadRange plain = BracketByRate(PlainBaseRate(rows, stretch, lowest), 0.0, varying,
+                                          stretch, window, stretch.leads);
+    if (plain.last - plain.first < EXACT_BRACKET_FROM || !detail::Uses(Shortcut::ProfitExactRate))
+        return plain;
+    double spare = 0.0;  // g
+    for (int i = 0; i < rows.count; ++i) {
+        if (Varies(rows, stretch, i)) spare += 1.0 / Denominator(rows.normalised[i]);
+    }
+    spare *= 1.0 - 0x1p-50;  // five roundings of u each: now at most g
+    return BracketByRate(ExactBaseRate(rows, stretch, lowest), spare, varying, stretch, window,
+                         plain);
+}
+
+// The rate the fraction box works with.
+ExactRate BaseRate(const LeadRows& rows, const Stretch& stretch, float lowest) noexcept {
+    return detail::Uses(Shortcut::ProfitExactRate) ? ExactBaseRate(rows, stretch, lowest)
+                                                   : PlainBaseRate(rows, stretch, lowest);
 }
 
 // ---------------------------------------------------------------------------
@@ -820,12 +862,20 @@ constexpr std::int64_t SHORTEST_BOX_BLOCK = 1024;
 constexpr std::int64_t LONGEST_BOX_BLOCK = std::int64_t{1} << 22;
 constexpr std::int64_t FEWEST_BOX_VISITS = 1024;  // fewer: the next block is twice as long
 constexpr std::int64_t MOST_BOX_VISITS = 4096;    // more: half as long
+constexpr std::int64_t PROFIT_BOX_FROM = 64;
 
 std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& stretch,
                            Window window, LeadRange range) noexcept {
-    const ExactRate rate = ExactBaseRate(rows, stretch, lowest);
+    if (!detail::Uses(Shortcut::ProfitFractionBox))
+        return ScanForWindow(rows, lowest, window, range);
+    // Most ranges end within a few lead stakes; the box waits until a scan of
+    // PROFIT_BOX_FROM has found nothing.
+    const LeadRange scanned{range.first, std::min(range.last, range.first + PROFIT_BOX_FROM - 1)};
+    const std::int64_t early = ScanForWindow(rows, lowest, window, scanned);
+    if (early <= scanned.last || scanned.last == range.last) return early;
+    const ExactRate rate = BaseRate(rows, stretch, lowest);
     std::int64_t length = FIRST_BOX_BLOCK;
-    for (std::int64_t from = range.first; from <= range.last;) {
+    for (std::int64_t from = scanned.last + 1; from <= range.last;) {
         const LeadRange block{from, std::min(range.last, from + length - 1)};
         const FractionBox box = BoxForWindow(rows, stretch, rate, window, block);
         bool bounded = false;
@@ -847,15 +897,19 @@ std::int64_t WalkForWindow(const LeadRows& rows, float lowest, const Stretch& st
 // The same over one stretch, by its bracket and period.
 std::int64_t SearchStretch(const LeadRows& rows, float lowest, Window window,
                            const Stretch& stretch) noexcept {
-    const LeadRange range = WindowBracket(rows, lowest, stretch, window);
+    const LeadRange range = detail::Uses(Shortcut::ProfitWindowBracket)
+                                ? WindowBracket(rows, lowest, stretch, window)
+                                : stretch.leads;
     const std::int64_t none = stretch.leads.last + 1;
     if (range.first > range.last) return none;
     std::int64_t from = range.first;
     if (range.last - from >= PERIODIC_SEARCH_FROM) {
-        const ExactPeriod period = FindExactPeriod(rows, lowest, stretch);
+        const ExactPeriod period = detail::Uses(Shortcut::ProfitExactPeriod)
+                                       ? FindExactPeriod(rows, lowest, stretch)
+                                       : ExactPeriod{};
         if (period.length != 0 && range.last - from >= 4 * period.length) {
             from = FirstInWindowByPeriod(rows, lowest, period, window, {from, range.last});
-        } else if (period.length == 0) {
+        } else if (period.length == 0 && detail::Uses(Shortcut::ProfitNearPeriod)) {
             const NearPeriod near = FindNearPeriod(rows, lowest, stretch);
             if (near.length != 0 && range.last - from >= 4 * near.length) {
                 const std::int64_t found =
@@ -876,7 +930,8 @@ std::int64_t FirstInWindow(const LeadRows& rows, float lowest, Window window,
                            LeadRange search) noexcept {
     std::array<bool, RUNNER_COUNT> huge{};
     for (int i = 0; i < rows.count; ++i) {
-        huge[i] = IsHuge(rows.normalised[i], search.first, search.last);
+        huge[i] = detail::Uses(Shortcut::ProfitSteadyStretches) &&
+                  IsHuge(rows.normalised[i], search.first, search.last);
     }
     for (std::int64_t from = search.first; from <= search.last;) {
         Stretch stretch;
