@@ -21,7 +21,7 @@ build_engine() {  # name source-root extra-flags...
     for source in "$tree"/engine/src/*.cpp "$tree"/engine/src/*/*.cpp; do
         [[ -e $source ]] || continue
         case $source in */step_counter.cpp | */switches.cpp) continue ;; esac
-        g++ "${flags[@]}" "$@" -I"$tree/engine/include" -c "$source" \
+        g++ "${flags[@]}" "$@" -I"$tree/engine/include" -I"$tree/engine/src" -c "$source" \
             -o "$scratch/obj/$name-$(echo "${source#"$tree"/}" | tr / _).o" &
     done
     g++ "${flags[@]}" "$@" -I"$tree/engine/include" -DTOTE_ENTRY="Calculate$name" \

@@ -27,7 +27,7 @@ Progression FindExactPeriod(const WindowSearch& search, const Stretch& stretch) 
     const LeadRows& rows = search.rows;
     std::int64_t length = 1;
     for (int i = 0; i < rows.count; ++i) {
-        if (!Varies(rows, stretch, i)) continue;
+        if (!Varies(stretch, i)) continue;
         const OddPower split = SplitOdd(rows.normalised[i]);
         if (split.exponent > PERIOD_BITS) return {};
         const std::int64_t denominator = FractionDenominator(split);
@@ -37,8 +37,8 @@ Progression FindExactPeriod(const WindowSearch& search, const Stretch& stretch) 
     }
     double drop = 0.0;  // E
     for (int i = 0; i < rows.count; ++i) {
-        if (IsWhole(stretch, rows, i)) drop += static_cast<double>(length);
-        if (Varies(rows, stretch, i)) drop += static_cast<double>(length) / rows.normalised[i];
+        if (IsWhole(stretch, i)) drop += static_cast<double>(length);
+        if (Varies(stretch, i)) drop += static_cast<double>(length) / rows.normalised[i];
     }
     if (!NominalIsExact(search.lowestDividend, stretch.leads.last)) return {};
     return {static_cast<double>(length) * search.lowestDividend - drop, length};

@@ -54,13 +54,13 @@ double ReciprocalRemainder(double n, double r) noexcept {
 Rate ExactBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept {
     double whole = 0.0;
     double size = static_cast<double>(lowestDividend);  // T
-    for (int i = 0; i < rows.count; ++i) whole += IsWhole(stretch, rows, i) ? 1.0 : 0.0;
+    for (int i = 0; i < rows.count; ++i) whole += IsWhole(stretch, i) ? 1.0 : 0.0;
     DoubleSum running = TwoSum(static_cast<double>(lowestDividend), -whole);
     double small = running.error;
     bool exact = running.error == 0.0;
     size += whole;
     for (int i = 0; i < rows.count; ++i) {
-        if (!Varies(rows, stretch, i)) continue;
+        if (!Varies(stretch, i)) continue;
         const double n = rows.normalised[i];
         const double r = 1.0 / n;
         const double remainder = ReciprocalRemainder(n, r);
@@ -78,10 +78,10 @@ Rate PlainBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDiv
     double value = static_cast<double>(lowestDividend);
     double size = value;  // T
     for (int i = 0; i < rows.count; ++i) {
-        if (IsWhole(stretch, rows, i)) {
+        if (IsWhole(stretch, i)) {
             value -= 1.0;
             size += 1.0;
-        } else if (Varies(rows, stretch, i)) {
+        } else if (Varies(stretch, i)) {
             const double r = 1.0 / rows.normalised[i];
             value -= r;
             size += r;

@@ -64,7 +64,7 @@ FractionBox BoxForWindow(const WindowSearch& search, const Stretch& stretch, con
                          LeadRange block) noexcept {
     FractionBox box;
     for (int i = 0; i < search.rows.count; ++i) {
-        if (Varies(search.rows, stretch, i))
+        if (Varies(stretch, i))
             box.rows[box.count++].fraction = FractionOf(search.rows.normalised[i]);
     }
     const double rho = rate.value + rate.margin;

@@ -80,8 +80,8 @@ NearPeriod FindNearPeriod(const WindowSearch& search, const Stretch& stretch) no
     NearPeriod near;
     std::int64_t whole = 0;
     for (int i = 0; i < rows.count; ++i) {
-        if (IsWhole(stretch, rows, i)) ++whole;
-        if (!Varies(rows, stretch, i)) continue;
+        if (IsWhole(stretch, i)) ++whole;
+        if (!Varies(stretch, i)) continue;
         NearRow& row = near.rows[near.count++];
         row.fraction = FractionOf(rows.normalised[i]);
         row.top = RegularTop(row.fraction.denominator);

@@ -67,26 +67,28 @@ inline std::int64_t ScanForWindow(const WindowSearch& search, LeadRange range) n
 }
 
 // Over a stretch of lead stakes each row taking part is whole (n = 1, adds
-// L), steady (adds the same whole number at every lead stake of the stretch),
-// or varying (adds floor(q) or ceil(q)). A row is steady when it adds nothing
-// (n > 4 * last) or when it is huge (steady_stretches.h).
+// L), steady (adds the same whole number at every lead stake of the stretch:
+// nothing when n > 4 * last, or a huge row's constant stake, see
+// steady_stretches.h), or varying (adds floor(q) or ceil(q)).
+enum class RowKind : std::uint8_t { Whole, Steady, Varying };
+
 struct Stretch {
     LeadRange leads;
-    std::int64_t steadyTotal = 0;             // what the steady rows add, at every lead stake
-    std::array<bool, RUNNER_COUNT> steady{};  // by packed row
+    std::int64_t steadyTotal = 0;              // what the steady rows add, at every lead stake
+    std::array<RowKind, RUNNER_COUNT> kind{};  // by packed row
+    int varying = 0;                           // how many rows vary
 };
 
 inline bool AddsToTotal(double normalised, std::int64_t last) noexcept {
     return normalised <= 4.0 * static_cast<double>(last);
 }
 
-inline bool IsWhole(const Stretch& stretch, const LeadRows& rows, int i) noexcept {
-    return rows.normalised[i] == 1.0 && !stretch.steady[i];
+inline bool IsWhole(const Stretch& stretch, int i) noexcept {
+    return stretch.kind[i] == RowKind::Whole;
 }
 
-inline bool Varies(const LeadRows& rows, const Stretch& stretch, int i) noexcept {
-    const double n = rows.normalised[i];
-    return n != 1.0 && !stretch.steady[i] && AddsToTotal(n, stretch.leads.last);
+inline bool Varies(const Stretch& stretch, int i) noexcept {
+    return stretch.kind[i] == RowKind::Varying;
 }
 
 // A varying row as L / n = L * scale / denominator in whole numbers.

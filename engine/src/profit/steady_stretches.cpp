@@ -17,7 +17,8 @@ constexpr double MOST_STEADY_STAKES = 1024.0;
 constexpr double LEAST_STEADY_DIVIDEND = 1024.0;  // smaller rows are left to the period
 
 bool IsHuge(double normalised, std::int64_t first, std::int64_t last) noexcept {
-    if (!(normalised >= LEAST_STEADY_DIVIDEND) || !AddsToTotal(normalised, last)) return false;
+    if (!(normalised >= LEAST_STEADY_DIVIDEND)) return false;
+    if (!AddsToTotal(normalised, last)) return false;
     return static_cast<double>(last) / normalised - static_cast<double>(first) / normalised <=
            MOST_STEADY_STAKES;
 }
@@ -63,21 +64,22 @@ SteadyRun SteadyStretch(double normalised, std::int64_t from, std::int64_t last)
 SteadyStretches::SteadyStretches(const LeadRows& rows, LeadRange search) noexcept
     : rows_(rows), search_(search) {
     if (!Uses(Shortcut::ProfitSteadyStretches)) return;
-    for (int i = 0; i < rows.count; ++i)
-        huge_[i] = IsHuge(rows.normalised[i], search.first, search.last);
+    for (int i = 0; i < rows.count; ++i) {
+        if (IsHuge(rows.normalised[i], search.first, search.last)) hugeRows_ |= 1 << i;
+    }
 }
 
 SteadyStretches::Piece SteadyStretches::From(std::int64_t from) const noexcept {
     Piece piece;
     Stretch& stretch = piece.stretch;
     stretch.leads = {from, search_.last};
+    int steadyRows = 0;
     std::int64_t unsteadyEnd = from;
-    for (int i = 0; i < rows_.count; ++i) {
-        if (!AddsToTotal(rows_.normalised[i], search_.last)) stretch.steady[i] = true;
-        if (!huge_[i]) continue;
+    for (int i = 0; hugeRows_ >> i != 0; ++i) {
+        if ((hugeRows_ >> i & 1) == 0) continue;
         const SteadyRun run = SteadyStretch(rows_.normalised[i], from, search_.last);
         if (run.steady) {
-            stretch.steady[i] = true;
+            steadyRows |= 1 << i;
             stretch.steadyTotal += run.stake;
             stretch.leads.last = std::min(stretch.leads.last, run.leads.last);
         } else {
@@ -85,7 +87,16 @@ SteadyStretches::Piece SteadyStretches::From(std::int64_t from) const noexcept {
             unsteadyEnd = std::max(unsteadyEnd, run.leads.last);
         }
     }
-    if (piece.unsteady) stretch.leads.last = unsteadyEnd;
+    if (piece.unsteady) {
+        stretch.leads.last = unsteadyEnd;
+        return piece;
+    }
+    for (int i = 0; i < rows_.count; ++i) {
+        const double n = rows_.normalised[i];
+        const bool adds = (steadyRows >> i & 1) == 0 && AddsToTotal(n, stretch.leads.last);
+        stretch.kind[i] = n == 1.0 ? RowKind::Whole : adds ? RowKind::Varying : RowKind::Steady;
+        stretch.varying += adds && n != 1.0 ? 1 : 0;
+    }
     return piece;
 }
 

@@ -25,7 +25,7 @@ public:
 private:
     const LeadRows& rows_;
     LeadRange search_;
-    std::array<bool, RUNNER_COUNT> huge_{};
+    int hugeRows_ = 0;  // bit i: row i is huge
 };
 
 }  // namespace stakecalc::detail::profit

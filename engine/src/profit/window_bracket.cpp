@@ -18,8 +18,9 @@ constexpr std::int64_t EXACT_BRACKET_FROM = 64;
 // L * base > low - k + J + g and L * base < high + k + J - g; the rate turns
 // base into value +- margin, any spare in [0, g] may stand for g, and the two
 // floors are rounded outward (a few roundings of u each, inside QUOTIENT_ROOM).
-LeadRange BracketByRate(const Rate& rate, double spare, int varying, const Stretch& stretch,
-                        Window window, LeadRange range) noexcept {
+LeadRange BracketByRate(const Rate& rate, double spare, const Stretch& stretch, Window window,
+                        LeadRange range) noexcept {
+    const std::int64_t varying = stretch.varying;
     const double lowerWhole = static_cast<double>(window.low - varying + stretch.steadyTotal);
     const double upperWhole = static_cast<double>(window.high + varying + stretch.steadyTotal);
     double lower = lowerWhole + spare;
@@ -33,49 +34,24 @@ LeadRange BracketByRate(const Rate& rate, double spare, int varying, const Stret
 
 }  // namespace
 
-// Proof: for slope > 0 that is L > floor / slope, for slope < 0 it is L <
-// floor / slope, and for slope = 0 it holds everywhere or nowhere. The
-// quotients are off by at most u relative; QUOTIENT_ROOM and the whole dollar
-// keep each limit on the safe side of the true one.
-LeadRange WhereAbove(double slope, double floor, LeadRange range) noexcept {
-    if (slope > 0.0) {
-        if (floor < 0.0) return range;
-        const double x = floor / slope;
-        const double below = x - x * QUOTIENT_ROOM - 1.0;  // below every L with L * slope > floor
-        if (below > static_cast<double>(range.last)) return NO_LEADS;
-        if (below > static_cast<double>(range.first))
-            range.first = static_cast<std::int64_t>(below);
-        return range;
-    }
-    if (floor >= 0.0) return NO_LEADS;  // L * slope <= 0 <= floor
-    if (slope == 0.0) return range;
-    const double x = floor / slope;
-    const double above = x + x * QUOTIENT_ROOM + 1.0;  // above every L with L * slope > floor
-    if (above < static_cast<double>(range.first)) return NO_LEADS;
-    if (above < static_cast<double>(range.last)) range.last = static_cast<std::int64_t>(above);
-    return range;
-}
-
 // First with the plain rate and no spare; a range still long is bracketed
 // again with the exact rate and g (shrunk by QUOTIENT_ROOM for its five
 // roundings, so that it stays at most g).
 LeadRange WindowBracket(const WindowSearch& search, const Stretch& stretch) noexcept {
     if (!Uses(Shortcut::ProfitWindowBracket)) return stretch.leads;
     const LeadRows& rows = search.rows;
-    int varying = 0;
-    for (int i = 0; i < rows.count; ++i) varying += Varies(rows, stretch, i) ? 1 : 0;
-    const LeadRange plain = BracketByRate(PlainBaseRate(rows, stretch, search.lowestDividend), 0.0,
-                                          varying, stretch, search.window, stretch.leads);
+    const Rate rate = PlainBaseRate(rows, stretch, search.lowestDividend);
+    const LeadRange plain = BracketByRate(rate, 0.0, stretch, search.window, stretch.leads);
     if (plain.last - plain.first < EXACT_BRACKET_FROM || !Uses(Shortcut::ProfitExactRate))
         return plain;
     double spare = 0.0;
     for (int i = 0; i < rows.count; ++i) {
-        if (Varies(rows, stretch, i))
+        if (Varies(stretch, i))
             spare += 1.0 / static_cast<double>(FractionOf(rows.normalised[i]).denominator);
     }
     spare *= 1.0 - QUOTIENT_ROOM;
-    return BracketByRate(ExactBaseRate(rows, stretch, search.lowestDividend), spare, varying,
-                         stretch, search.window, plain);
+    return BracketByRate(ExactBaseRate(rows, stretch, search.lowestDividend), spare, stretch,
+                         search.window, plain);
 }
 
 }  // namespace stakecalc::detail::profit
