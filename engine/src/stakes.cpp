@@ -66,9 +66,12 @@ namespace detail {
 void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept {
+    // Each stake lies in [0, WIDE_LIMIT] (saturated); so does the total, which
+    // saturates too: two saturated stakes would pass 2^63.
     std::int64_t total = 0;
     for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (TakesPart(sheet.dividend[row])) total += stakes[row];
+        if (!TakesPart(sheet.dividend[row])) continue;
+        total = stakes[row] > WIDE_LIMIT - total ? WIDE_LIMIT : total + stakes[row];
     }
     bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
