@@ -259,6 +259,8 @@ const SheetCase LIMIT_CASES[] = {
      {0, 100},
      100},
     {"tiny_dividend", {1e-45f, 0, 0, 0, 0}, 100, RET, FAIL, {}, {}, {}, 0},
+    // Both stakes saturate at 2^62; their sum must not wrap.
+    {"return_two_saturated_stakes", {1e-30f, 1e-30f, 0, 0, 0}, INT_MAX32, RET, FAIL, {}, {}, {}, 0},
     // The running double sum of the stakes rounds up past 1431655891 here; the
     // total shown is the column's sum and the profits come from it.
     {"return_total_is_the_sum_of_the_outlays",

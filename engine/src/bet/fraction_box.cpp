@@ -134,7 +134,8 @@ bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
     return true;
 }
 
-// How a row's box limits become a residue window. False when no residue fits.
+}  // namespace
+
 // Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
 // trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
 // rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
@@ -167,8 +168,6 @@ bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoun
     window.high = high;
     return low <= high;
 }
-
-}  // namespace
 
 FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
     applies_ = BoxesBook(rows);

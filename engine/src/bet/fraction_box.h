@@ -9,6 +9,12 @@
 
 namespace stakecalc::detail::bet {
 
+// How a row's box limits floor <= f <= ceiling become a residue window of its
+// multiplier and denominator (below 2^24): every residue whose fraction, or
+// (where the stake may round up) whose fraction less 1, lies within the limits
+// is inside. False when no residue fits.
+bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept;
+
 // The box of the block of lead stakes being searched, kept while the search
 // stays inside that block.
 class FractionBoxWalk {
