@@ -58,6 +58,10 @@ bool NominalIsExact(float lowestDividend, std::int64_t last) noexcept {
     return std::ldexp(largest, -std::min(m.exponent, 0)) < 0x1p52;
 }
 
+bool HasExactPeriod(const WindowSearch& search, const Stretch& stretch) noexcept {
+    return FindExactPeriod(search, stretch).length != 0;
+}
+
 // Proof: a rising progression enters the window where it first passes low, a
 // falling one where it first drops below high; past that link it is in the
 // window or has jumped over it for good. A constant one is in the window at

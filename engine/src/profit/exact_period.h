@@ -39,6 +39,9 @@ struct Progression {
 std::int64_t EntryAlong(const WindowSearch& search, const Progression& progression,
                         std::int64_t base, double start, std::int64_t links) noexcept;
 
+// Whether the stretch has an exact period (such a stretch is left to it).
+bool HasExactPeriod(const WindowSearch& search, const Stretch& stretch) noexcept;
+
 // The range's first lead stake in the window, by the exact period: decided
 // when the stretch has one and the range is long enough for it.
 bool SearchByExactPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,

@@ -156,6 +156,8 @@ bool SearchByNearPeriod(WindowSearch& search, const Stretch& stretch, LeadRange 
                         std::int64_t& found) noexcept {
     if (range.last - range.first < PERIODIC_SEARCH_FROM || !Uses(Shortcut::ProfitNearPeriod))
         return false;
+    // A stretch with an exact period is that shortcut's, whether it is on or not.
+    if (HasExactPeriod(search, stretch)) return false;
     const NearPeriod near = FindNearPeriod(search, stretch);
     const std::int64_t length = near.progression.length;
     if (length == 0 || range.last - range.first < LEAST_PERIODS_IN_RANGE * length) return false;
