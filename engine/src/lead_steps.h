@@ -43,7 +43,8 @@ inline std::int64_t RowStake(std::int64_t leadStake, double normalised) noexcept
     return TruncateWide(static_cast<double>(leadStake) / normalised);
 }
 
-// Bet mode's step total, the plain sum of the row stakes.
+// Bet mode's step total, the plain sum of the row stakes: whole numbers, so
+// unlike Profit's running double sum it never rounds past the stakes' sum.
 inline std::int64_t BetTotal(const LeadRows& rows, std::int64_t leadStake) noexcept {
     std::int64_t total = 0;
     for (int i = 0; i < rows.count; ++i) total += RowStake(leadStake, rows.normalised[i]);
