@@ -41,6 +41,12 @@ inline double StakeRate(const LeadRows& rows) noexcept {
     return rate;
 }
 
+// P_r = d'_r / n_r - C, a row's profit per lead dollar, and the fraction
+// bound's Q are each within 100u * (largest + C) of their exact values, the u
+// of d' included (every 1 / d is below 1 where they are used; largest is the
+// largest d / n); this is 512u of the same.
+inline constexpr double PER_DOLLAR_MARGIN = 0x1p-44;
+
 // The search the shortcuts narrow: only lead stakes in [least, top] may
 // profit, and the scan takes the highest that does.
 struct BetSearch {

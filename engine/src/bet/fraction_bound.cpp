@@ -15,9 +15,6 @@ constexpr double HALF_ULP_BELOW_2_31 = 0x1p-23;
 // 1 - 2u: fl(fl(1 / M) * GAP_SHRINK) < 1 / M, since (1 + u)^2 * (1 - 2u) < 1.
 constexpr double GAP_SHRINK = 1.0 - 0x1p-52;
 
-// Each P_r and Q below is within 100u * (largest + C) of its exact value, the
-// u of d' included (every 1 / d is below 1 here); this is 512u of the same.
-constexpr double PER_DOLLAR_MARGIN = 0x1p-44;
 // need adds up at most a dozen terms of size at most 6: each rounding is below
 // 6u, all of them below 2^-46.
 constexpr double NEED_ROOM = 0x1p-45;

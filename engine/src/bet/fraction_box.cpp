@@ -34,9 +34,6 @@ constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
-// Each P_r is within 100u * (largest + C) of its exact value; this is 512u of
-// the same (as in the fraction bound).
-constexpr double PER_DOLLAR_MARGIN = 0x1p-44;
 
 bool BoxesBook(const LeadRows& rows) noexcept {
     for (int i = 0; i < rows.count; ++i) {
