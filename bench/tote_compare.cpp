@@ -50,6 +50,17 @@ double TimeOnce(Entry entry, const RunnerSheet& sheet, StakeResult& result) {
     return std::chrono::duration<double, std::nano>(end - begin).count();
 }
 
+// Eight sheets timed together, in turn on each engine: a finer clock than one
+// sheet's time, whose granularity (about 10 ns here) is a good part of it.
+constexpr std::size_t BATCH = 8;
+
+double TimeBatch(Entry entry, const RunnerSheet* sheets, StakeResult* results) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < BATCH; ++i) entry(&sheets[i], &results[i]);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - begin).count() / BATCH;
+}
+
 double Median(std::vector<double> times) {
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
@@ -88,10 +99,26 @@ int main(int argc, char** argv) {
                 // The total shown changed on purpose where the running sum rounds.
                 if (!Same(fresh, old)) ++differences;
             }
+            std::vector<double> nowBatches;
+            std::vector<double> beforeBatches;
+            for (std::size_t i = 0; i + BATCH <= sheets.size(); i += BATCH) {
+                StakeResult results[BATCH];
+                if (i % (2 * BATCH) == 0) {
+                    nowBatches.push_back(TimeBatch(CalculateNew, &sheets[i], results));
+                    beforeBatches.push_back(TimeBatch(CalculateOld, &sheets[i], results));
+                } else {
+                    beforeBatches.push_back(TimeBatch(CalculateOld, &sheets[i], results));
+                    nowBatches.push_back(TimeBatch(CalculateNew, &sheets[i], results));
+                }
+            }
             const double a = Median(now);
             const double b = Median(before);
-            std::printf("round %d %-6s median now %6.0f ns, 1b1a90e %6.0f ns, ratio %.2f\n", round,
-                        names[m], a, b, a / b);
+            const double c = Median(nowBatches);
+            const double d = Median(beforeBatches);
+            std::printf(
+                "round %d %-6s median per sheet: now %4.0f ns, 1b1a90e %4.0f ns, ratio %.2f; "
+                "per sheet in batches of %zu: now %5.1f ns, 1b1a90e %5.1f ns, ratio %.2f\n",
+                round, names[m], a, b, a / b, BATCH, c, d, c / d);
         }
     }
     std::printf("sheets whose figures differ: %d\n", differences);

@@ -49,11 +49,11 @@ std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
 void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis&,
                            StakeResult& result) noexcept {
     if (!detail::StartMode(sheet, result)) return;
-    std::array<std::int64_t, RUNNER_COUNT> stakes{};
+    std::array<std::int64_t, RUNNER_COUNT> stakes;  // every place written once
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
-        if (TakesPart(dividend))
-            stakes[row] = TruncateWide(sheet.amount / static_cast<double>(dividend));
+        stakes[row] =
+            TakesPart(dividend) ? TruncateWide(sheet.amount / static_cast<double>(dividend)) : 0;
     }
     detail::CompleteFromStakes(sheet, stakes, result);
 }
@@ -94,11 +94,11 @@ void CompleteFromStakes(const RunnerSheet& sheet,
 
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
                       std::int64_t leadStake, StakeResult& result) noexcept {
-    std::array<std::int64_t, RUNNER_COUNT> stakes{};
+    std::array<std::int64_t, RUNNER_COUNT> stakes;  // every place written once
     for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (TakesPart(sheet.dividend[row])) {
-            stakes[row] = TruncateWide(leadStake / static_cast<double>(normalised[row]));
-        }
+        stakes[row] = TakesPart(sheet.dividend[row])
+                          ? TruncateWide(leadStake / static_cast<double>(normalised[row]))
+                          : 0;
     }
     CompleteFromStakes(sheet, stakes, result);
 }

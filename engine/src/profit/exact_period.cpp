@@ -90,10 +90,8 @@ std::int64_t EntryAlong(const WindowSearch& search, const Progression& progressi
 // Proof: along each residue of L modulo P the nominal profit is an exact
 // arithmetic progression (FindExactPeriod), whose entry EntryAlong finds; the
 // first over the residues is the first of the range.
-bool SearchByExactPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
-                         std::int64_t& found) noexcept {
-    if (range.last - range.first < PERIODIC_SEARCH_FROM || !Uses(Shortcut::ProfitExactPeriod))
-        return false;
+bool SearchByExactPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                                      std::int64_t& found) noexcept {
     const Progression period = FindExactPeriod(search, stretch);
     if (period.length == 0 || range.last - range.first < LEAST_PERIODS_IN_RANGE * period.length)
         return false;

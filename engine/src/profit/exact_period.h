@@ -5,6 +5,7 @@
 #pragma once
 
 #include "profit_search.h"
+#include "shortcut_switch.h"
 
 namespace stakecalc::detail::profit {
 
@@ -44,7 +45,13 @@ bool HasExactPeriod(const WindowSearch& search, const Stretch& stretch) noexcept
 
 // The range's first lead stake in the window, by the exact period: decided
 // when the stretch has one and the range is long enough for it.
-bool SearchByExactPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
-                         std::int64_t& found) noexcept;
+bool SearchByExactPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                                      std::int64_t& found) noexcept;
+
+inline bool SearchByExactPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                                std::int64_t& found) noexcept {
+    return range.last - range.first >= PERIODIC_SEARCH_FROM && Uses(Shortcut::ProfitExactPeriod) &&
+           SearchByExactPeriodOverLongRange(search, stretch, range, found);
+}
 
 }  // namespace stakecalc::detail::profit

@@ -28,11 +28,6 @@ constexpr double RATE_MARGIN = 0x1p-96;
 // The final rounding of value, relative.
 constexpr double FINAL_ROUNDING = 0x1p-52;
 
-// The plain sum m - c - sum of fl(1 / n): each of its at most eleven roundings
-// (the five reciprocals, u of 1 / n each, and the six sums, u of at most T
-// each) is within u * T, all of them below 2^-49 * T; twice that is the margin.
-constexpr double PLAIN_RATE_MARGIN = 0x1p-48;
-
 }  // namespace
 
 // Proof: r = fl(1 / n) splits into two halves of at most 26 bits, so each
@@ -72,22 +67,6 @@ Rate ExactBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDiv
     const double value = running.sum + small;
     if (exact) return {value, 0.0};
     return {value, std::fabs(value) * FINAL_ROUNDING + (size + 1.0) * RATE_MARGIN};
-}
-
-Rate PlainBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept {
-    double value = static_cast<double>(lowestDividend);
-    double size = value;  // T
-    for (int i = 0; i < rows.count; ++i) {
-        if (IsWhole(stretch, i)) {
-            value -= 1.0;
-            size += 1.0;
-        } else if (Varies(stretch, i)) {
-            const double r = 1.0 / rows.normalised[i];
-            value -= r;
-            size += r;
-        }
-    }
-    return {value, (size + 1.0) * PLAIN_RATE_MARGIN};
 }
 
 Rate BaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept {

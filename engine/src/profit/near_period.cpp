@@ -152,10 +152,8 @@ std::int64_t FirstInWindowByNearPeriod(const WindowSearch& search, const NearPer
 
 }  // namespace
 
-bool SearchByNearPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
-                        std::int64_t& found) noexcept {
-    if (range.last - range.first < PERIODIC_SEARCH_FROM || !Uses(Shortcut::ProfitNearPeriod))
-        return false;
+bool SearchByNearPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                                     std::int64_t& found) noexcept {
     // A stretch with an exact period is that shortcut's, whether it is on or not.
     if (HasExactPeriod(search, stretch)) return false;
     const NearPeriod near = FindNearPeriod(search, stretch);

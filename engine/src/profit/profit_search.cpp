@@ -23,21 +23,19 @@ bool SearchByScan(WindowSearch& search, const Stretch&, LeadRange range,
     return true;
 }
 
-constexpr RangeSearch RANGE_SEARCHES[] = {
-    SearchByExactPeriod,
-    SearchByNearPeriod,
-    SearchByFractionBox,
-    SearchByScan,
-};
+template <RangeSearch... searches>
+bool FirstThatDecides(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                      std::int64_t& found) noexcept {
+    return (searches(search, stretch, range, found) || ...);
+}
 
 // The first lead stake of the stretch in the window, or one past its end.
 std::int64_t SearchStretch(WindowSearch& search, const Stretch& stretch) noexcept {
     const LeadRange range = WindowBracket(search, stretch);
     std::int64_t found = range.last + 1;
     if (range.first <= range.last) {
-        for (RangeSearch searchRange : RANGE_SEARCHES) {
-            if (searchRange(search, stretch, range, found)) break;
-        }
+        FirstThatDecides<SearchByExactPeriod, SearchByNearPeriod, SearchByFractionBox,
+                         SearchByScan>(search, stretch, range, found);
     }
     return found > range.last ? stretch.leads.last + 1 : found;
 }

@@ -69,7 +69,7 @@ SteadyStretches::SteadyStretches(const LeadRows& rows, LeadRange search) noexcep
     }
 }
 
-SteadyStretches::Piece SteadyStretches::From(std::int64_t from) const noexcept {
+SteadyStretches::Piece SteadyStretches::HugeRowsFrom(std::int64_t from) const noexcept {
     Piece piece;
     Stretch& stretch = piece.stretch;
     stretch.leads = {from, search_.last};
@@ -91,12 +91,7 @@ SteadyStretches::Piece SteadyStretches::From(std::int64_t from) const noexcept {
         stretch.leads.last = unsteadyEnd;
         return piece;
     }
-    for (int i = 0; i < rows_.count; ++i) {
-        const double n = rows_.normalised[i];
-        const bool adds = (steadyRows >> i & 1) == 0 && AddsToTotal(n, stretch.leads.last);
-        stretch.kind[i] = n == 1.0 ? RowKind::Whole : adds ? RowKind::Varying : RowKind::Steady;
-        stretch.varying += adds && n != 1.0 ? 1 : 0;
-    }
+    Classify(piece.stretch, steadyRows);
     return piece;
 }
 

@@ -20,9 +20,28 @@ public:
         bool unsteady = false;  // scan stretch.leads
     };
     // The piece that starts at from (within the search).
-    Piece From(std::int64_t from) const noexcept;
+    Piece From(std::int64_t from) const noexcept {
+        if (hugeRows_ != 0) return HugeRowsFrom(from);
+        Piece piece;
+        piece.stretch.leads = {from, search_.last};
+        Classify(piece.stretch, 0);
+        return piece;
+    }
 
 private:
+    Piece HugeRowsFrom(std::int64_t from) const noexcept;
+
+    // Each row's kind over the stretch, given the huge rows steady over it.
+    void Classify(Stretch& stretch, int steadyRows) const noexcept {
+        const double reach = 4.0 * static_cast<double>(stretch.leads.last);  // see AddsToTotal
+        for (int i = 0; i < rows_.count; ++i) {
+            const double n = rows_.normalised[i];
+            const bool adds = (steadyRows >> i & 1) == 0 && n <= reach;
+            stretch.kind[i] = n == 1.0 ? RowKind::Whole : adds ? RowKind::Varying : RowKind::Steady;
+            stretch.varying += adds && n != 1.0 ? 1 : 0;
+        }
+    }
+
     const LeadRows& rows_;
     LeadRange search_;
     int hugeRows_ = 0;  // bit i: row i is huge
