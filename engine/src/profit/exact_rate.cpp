@@ -71,7 +71,7 @@ Rate ExactBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDiv
 
 Rate BaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept {
     return Uses(Shortcut::ProfitExactRate) ? ExactBaseRate(rows, stretch, lowestDividend)
-                                           : PlainBaseRate(rows, stretch, lowestDividend);
+                                           : PlainBaseRate(stretch, lowestDividend);
 }
 
 }  // namespace stakecalc::detail::profit

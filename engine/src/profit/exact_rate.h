@@ -21,26 +21,17 @@ double ReciprocalRemainder(double n, double r) noexcept;
 // base exactly.
 Rate ExactBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept;
 
-// The plain sum m - c - sum of fl(1 / n): each of its at most eleven roundings
-// (the five reciprocals, u of 1 / n each, and the six sums, u of at most T =
-// m + c + C each) is within u * T, all of them below 2^-49 * T; twice that is
-// the margin.
+// The plain sum m - c - C with C the stretch's inverseSum, its sum of
+// fl(1 / n): each of its at most eleven roundings (the five reciprocals, u of
+// 1 / n each, and the six sums, u of at most T = m + c + C each) is within
+// u * T, all of them below 2^-49 * T; twice that is the margin.
 inline constexpr double PLAIN_RATE_MARGIN = 0x1p-48;
 
-inline Rate PlainBaseRate(const LeadRows& rows, const Stretch& stretch,
-                          float lowestDividend) noexcept {
-    double value = static_cast<double>(lowestDividend);
-    double size = value;  // T
-    for (int i = 0; i < rows.count; ++i) {
-        if (IsWhole(stretch, i)) {
-            value -= 1.0;
-            size += 1.0;
-        } else if (Varies(stretch, i)) {
-            const double r = 1.0 / rows.normalised[i];
-            value -= r;
-            size += r;
-        }
-    }
+inline Rate PlainBaseRate(const Stretch& stretch, float lowestDividend) noexcept {
+    const double m = static_cast<double>(lowestDividend);
+    const double whole = static_cast<double>(stretch.whole);
+    const double value = (m - whole) - stretch.inverseSum;
+    const double size = (m + whole) + stretch.inverseSum;  // T
     return {value, (size + 1.0) * PLAIN_RATE_MARGIN};
 }
 

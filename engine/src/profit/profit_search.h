@@ -77,6 +77,8 @@ struct Stretch {
     std::int64_t steadyTotal = 0;              // what the steady rows add, at every lead stake
     std::array<RowKind, RUNNER_COUNT> kind{};  // by packed row
     int varying = 0;                           // how many rows vary
+    int whole = 0;                             // c, how many rows are whole
+    double inverseSum = 0.0;  // the sum of fl(1 / n) over the varying rows, in row order
 };
 
 inline bool AddsToTotal(double normalised, std::int64_t last) noexcept {

@@ -37,8 +37,15 @@ private:
         for (int i = 0; i < rows_.count; ++i) {
             const double n = rows_.normalised[i];
             const bool adds = (steadyRows >> i & 1) == 0 && n <= reach;
-            stretch.kind[i] = n == 1.0 ? RowKind::Whole : adds ? RowKind::Varying : RowKind::Steady;
-            stretch.varying += adds && n != 1.0 ? 1 : 0;
+            const RowKind kind = n == 1.0 ? RowKind::Whole
+                                 : adds   ? RowKind::Varying
+                                          : RowKind::Steady;
+            stretch.kind[i] = kind;
+            stretch.whole += kind == RowKind::Whole ? 1 : 0;
+            if (kind == RowKind::Varying) {
+                ++stretch.varying;
+                stretch.inverseSum += 1.0 / n;
+            }
         }
     }
 

@@ -69,7 +69,7 @@ LeadRange ExactWindowBracket(const WindowSearch& search, const Stretch& stretch,
 // again with the exact rate and g.
 inline LeadRange WindowBracket(const WindowSearch& search, const Stretch& stretch) noexcept {
     if (!Uses(Shortcut::ProfitWindowBracket)) return stretch.leads;
-    const Rate rate = PlainBaseRate(search.rows, stretch, search.lowestDividend);
+    const Rate rate = PlainBaseRate(stretch, search.lowestDividend);
     const LeadRange plain = BracketByRate(rate, 0.0, stretch, search.window, stretch.leads);
     if (plain.last - plain.first < EXACT_BRACKET_FROM || !Uses(Shortcut::ProfitExactRate))
         return plain;
