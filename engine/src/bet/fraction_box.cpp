@@ -92,9 +92,41 @@ bool TightenByRow(const LeadRows& rows, int r, double shortfall,
     return true;
 }
 
-// Postcondition: every lead stake L in [bottom, top] whose step profits has
-// each fraction f_j within the box, floor_j <= f_j <= ceiling_j; false when
-// no lead stake there profits.
+}  // namespace
+
+// Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
+// trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
+// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
+// 1 - rho / D <= 2^-23 (LimitFraction), i.e. rho >= D - (D / 2^23 + 1), and
+// then f < 0.
+bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept {
+    const std::int64_t d = window.denominator;
+    const std::int64_t roundsUpFrom = d - (d >> 23) - 1;
+    const bool negativeFits = mayRoundUp && floor <= 0.0;
+    if (ceiling < 0.0) {
+        window.low = roundsUpFrom;
+        window.high = d - 1;
+        return negativeFits;
+    }
+    const std::int64_t high =
+        ceiling >= 1.0
+            ? d - 1
+            : std::min(d - 1, static_cast<std::int64_t>(ceiling * static_cast<double>(d)) + 1);
+    std::int64_t low = 0;
+    if (floor > 0.0)
+        low = std::max<std::int64_t>(0,
+                                     static_cast<std::int64_t>(floor * static_cast<double>(d)) - 1);
+    if (negativeFits) {
+        low = roundsUpFrom <= high + 1 ? 0 : roundsUpFrom;  // wraps past D
+        window.low = low;
+        window.high = low == 0 ? d - 1 : high;
+        return true;
+    }
+    window.low = low;
+    window.high = high;
+    return low <= high;
+}
+
 // Proof: as in the fraction bound, row r profits only if
 //   sum over j != r of f_j - (d'_r - 1) * f_r >= c_r = 1 - L * P_r,
 // and c_r is linear in L, so at least its value at one end of the block (P
@@ -131,52 +163,24 @@ bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& 
     return true;
 }
 
-}  // namespace
-
-// Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
-// trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
-// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
-// 1 - rho / D <= 2^-23 (LimitFraction), i.e. rho >= D - (D / 2^23 + 1), and
-// then f < 0.
-bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept {
-    const std::int64_t d = window.denominator;
-    const std::int64_t roundsUpFrom = d - (d >> 23) - 1;
-    const bool negativeFits = mayRoundUp && floor <= 0.0;
-    if (ceiling < 0.0) {
-        window.low = roundsUpFrom;
-        window.high = d - 1;
-        return negativeFits;
-    }
-    const std::int64_t high =
-        ceiling >= 1.0
-            ? d - 1
-            : std::min(d - 1, static_cast<std::int64_t>(ceiling * static_cast<double>(d)) + 1);
-    std::int64_t low = 0;
-    if (floor > 0.0)
-        low = std::max<std::int64_t>(0,
-                                     static_cast<std::int64_t>(floor * static_cast<double>(d)) - 1);
-    if (negativeFits) {
-        low = roundsUpFrom <= high + 1 ? 0 : roundsUpFrom;  // wraps past D
-        window.low = low;
-        window.high = low == 0 ? d - 1 : high;
-        return true;
-    }
-    window.low = low;
-    window.high = high;
-    return low <= high;
-}
-
-FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
-    applies_ = BoxesBook(rows);
-    if (!applies_) return;
+std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
     const double rate = StakeRate(rows);
     double largest = 0.0;
     for (int i = 0; i < rows.count; ++i)
         largest = std::max(largest, rows.dividend[i] / rows.normalised[i]);
     const double margin = (largest + rate) * PER_DOLLAR_MARGIN;
+    std::array<double, RUNNER_COUNT> up{};
+    for (int i = 0; i < rows.count; ++i)
+        up[i] = (rows.dividend[i] / rows.normalised[i] - rate) + margin;
+    return up;
+}
+
+FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
+    applies_ = BoxesBook(rows);
+    if (!applies_) return;
+    perDollarUp_ = PerDollarUp(rows);
     double steepest = 0.0;
     for (int i = 0; i < rows.count; ++i) {
-        perDollarUp_[i] = (rows.dividend[i] / rows.normalised[i] - rate) + margin;
         steepest = std::max(steepest, std::fabs(perDollarUp_[i]));
         const FractionLimit limit = LimitFraction(rows.normalised[i]);
         startFloor_[i] = -limit.below;

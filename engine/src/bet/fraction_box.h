@@ -15,6 +15,17 @@ namespace stakecalc::detail::bet {
 // is inside. False when no residue fits.
 bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept;
 
+// P_r = d'_r / n_r - C raised by PER_DOLLAR_MARGIN, for every row.
+std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept;
+
+// Postcondition: every lead stake L in [bottom, top] whose step profits has
+// each fraction f_j within the box, floor_j <= f_j <= ceiling_j, given limits
+// that held already (LimitFraction's at the start), for a book BoxesBook
+// accepts; false when no lead stake there profits.
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept;
+
 // The box of the block of lead stakes being searched, kept while the search
 // stays inside that block.
 class FractionBoxWalk {

@@ -15,6 +15,7 @@
 #include "profit/exact_rate.h"
 #include "profit/fraction_box.h"
 #include "profit/window_bracket.h"
+#include "stakecalc/detail/stakes_internal.h"
 
 namespace stakecalc::detail {
 namespace {
@@ -83,6 +84,64 @@ TEST(FitWindow, HoldsEveryResidueWhoseFractionFits) {
             }
         }
     }
+}
+
+// Near-even books of two to four rows with dividends in [1.25, 40], the last
+// closing the book 10^-9 to 10^-4 either side of even, over blocks of lead
+// stakes from 10^4 to 2 * 10^9: every profiting step found by evaluating each one has its
+// fractions in the box, and a box found empty has no profiting step.
+TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
+    std::mt19937_64 random(0x5eed'7107);
+    int profiting = 0;
+    int empty = 0;
+    int tightened = 0;
+    for (int i = 0; i < 300; ++i) {
+        RunnerSheet sheet;
+        const int count = std::uniform_int_distribution<int>(2, 4)(random);
+        double reciprocals = 0.0;
+        for (int row = 0; row + 1 < count; ++row) {
+            sheet.dividend[row] = RandomFloat(random, 1.25, 40.0);
+            reciprocals += 1.0 / sheet.dividend[row];
+        }
+        if (reciprocals > 0.8) continue;
+        const double share =
+            1.0 - reciprocals + std::uniform_real_distribution<double>(-1e-4, 1e-4)(random);
+        sheet.dividend[count - 1] = static_cast<float>(1.0 / share);
+        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+        const LeadRows rows = CollectLeadRows(sheet, normalised);
+        const auto top = static_cast<std::int64_t>(
+            std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+        const std::int64_t bottom = top - 3000;
+        std::array<double, RUNNER_COUNT> floor{};
+        std::array<double, RUNNER_COUNT> ceiling{};
+        for (int row = 0; row < rows.count; ++row) {
+            const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
+            floor[row] = -limit.below;
+            ceiling[row] = 1.0 - limit.gap;
+        }
+        const std::array<double, RUNNER_COUNT> startFloor = floor;
+        const std::array<double, RUNNER_COUNT> startCeiling = ceiling;
+        const bool some =
+            bet::BoxFractions(rows, bet::PerDollarUp(rows), bottom, top, floor, ceiling);
+        empty += some ? 0 : 1;
+        tightened += some && (floor != startFloor || ceiling != startCeiling) ? 1 : 0;
+        for (std::int64_t lead = bottom; lead <= top; ++lead) {
+            const BetStep step = EvaluateBetStep(rows, lead);
+            if (step.lowestReturn <= step.total) continue;
+            ++profiting;
+            ASSERT_TRUE(some) << i << " at " << lead;
+            for (int row = 0; row < rows.count; ++row) {
+                const long double f = StakeFraction(lead, rows.normalised[row]);
+                ASSERT_TRUE(f >= floor[row] && f <= ceiling[row])
+                    << i << " row " << row << " at " << lead << ": " << static_cast<double>(f)
+                    << " not in [" << floor[row] << ", " << ceiling[row] << "]";
+            }
+        }
+    }
+    // The fixture still reaches profiting steps, empty boxes and tight ones.
+    EXPECT_GT(profiting, 1000);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(tightened, 0);
 }
 
 // Every lead stake of [bottom, top] inside every window, highest first.
