@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "stakecalc/stakes.h"
+#include "step_count.h"
 
 namespace stakecalc::detail {
 
@@ -23,8 +24,17 @@ namespace stakecalc::detail {
 // with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
 // below the top every value is below a; at the top a * x <= r + a < 2m, and
 // m * y < m * a, so nothing passes 2^63.
-std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
-                                     std::int64_t r) noexcept;
+inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
+                                            std::int64_t r) noexcept {
+    assert(0 <= a && a < m && 0 < l && l <= r && r < m);
+    assert(a == 0 || m <= (std::int64_t{1} << 62) / a);
+    if (a == 0) return -1;
+    const std::int64_t k = (l + a - 1) / a;
+    if (a * k <= r) return k;
+    const std::int64_t y = LeastMultiplierInWindow(m % a, a, a - r % a, a - l % a);
+    if (y < 0) return -1;
+    return (m * y + l + a - 1) / a;
+}
 
 // A positive float widened to double as odd * 2^exponent, odd an odd integer
 // below 2^24. Precondition: value is positive, finite and a float's value.
@@ -122,7 +132,16 @@ struct ResidueWindow {
 
     // The least k >= 0 with (residue + k * step) mod D inside, or -1 when
     // there is none. Precondition: 0 <= residue, step < D.
-    std::int64_t StepsInto(std::int64_t residue, std::int64_t step) const noexcept;
+    std::int64_t StepsInto(std::int64_t residue, std::int64_t step) const noexcept {
+        assert(0 <= residue && residue < denominator && 0 <= step && step < denominator);
+        if (Holds(residue)) return 0;
+        CountWalkMove();
+        // The window shifted by -residue leaves out 0, so it does not wrap.
+        const auto shifted = [&](std::int64_t r) {
+            return ((r - residue) % denominator + denominator) % denominator;
+        };
+        return LeastMultiplierInWindow(step, denominator, shifted(low), shifted(high));
+    }
 
     // The least k >= 0 with L - k inside, or -1 when there is none.
     std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
