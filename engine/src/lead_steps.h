@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "stake_rules.h"
@@ -84,12 +85,16 @@ inline BetStep EvaluateBetStep(const LeadRows& rows, std::int64_t leadStake) noe
 }
 
 // Profit mode's step total: each quotient added to the running total before
-// truncation.
+// truncation. Precondition: 0 <= leadStake < 2^31. Then every quotient lies
+// in [0, 2^31] (n >= 1, or +inf, never NaN) and the running total below 2^34,
+// so each sum converts as TruncateWide would, without its checks: the scan's
+// figure, at a fraction of the cost of the common sheet's steps.
 inline std::int64_t ProfitTotal(const LeadRows& rows, std::int64_t leadStake) noexcept {
+    assert(leadStake >= 0 && leadStake < (std::int64_t{1} << 31));
     std::int64_t total = 0;
     for (int i = 0; i < rows.count; ++i) {
-        total = TruncateWide(static_cast<double>(leadStake) / rows.normalised[i] +
-                             static_cast<double>(total));
+        total = static_cast<std::int64_t>(static_cast<double>(leadStake) / rows.normalised[i] +
+                                          static_cast<double>(total));
     }
     return total;
 }
