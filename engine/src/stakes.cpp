@@ -66,12 +66,12 @@ namespace detail {
 void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept {
-    // Each stake lies in [0, WIDE_LIMIT] (saturated); so does the total, which
-    // saturates too: two saturated stakes would pass 2^63.
+    // Each stake lies in [0, WIDE_LIMIT] (saturated), 0 on a row not taking
+    // part; so does the total, which saturates too: two saturated stakes would
+    // pass 2^63.
     std::int64_t total = 0;
-    for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (!TakesPart(sheet.dividend[row])) continue;
-        total = stakes[row] > WIDE_LIMIT - total ? WIDE_LIMIT : total + stakes[row];
+    for (const std::int64_t stake : stakes) {
+        total = stake > WIDE_LIMIT - total ? WIDE_LIMIT : total + stake;
     }
     bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
