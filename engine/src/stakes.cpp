@@ -1,5 +1,7 @@
 #include "stakecalc/stakes.h"
 
+#include <algorithm>
+
 #include "stake_rules.h"
 
 namespace stakecalc {
@@ -67,12 +69,13 @@ void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept {
     // Each stake lies in [0, WIDE_LIMIT] (saturated), 0 on a row not taking
-    // part; so does the total, which saturates too: two saturated stakes would
-    // pass 2^63.
+    // part: two saturated stakes would pass 2^63. Capped at 2^40 first, the
+    // five add up without overflow, and a total that met the cap is no figure
+    // that can be shown, nor is any profit taken from it (a return that can be
+    // shown lies below it): the outcome is the full sum's.
+    constexpr std::int64_t STAKE_CAP = std::int64_t{1} << 40;
     std::int64_t total = 0;
-    for (const std::int64_t stake : stakes) {
-        total = stake > WIDE_LIMIT - total ? WIDE_LIMIT : total + stake;
-    }
+    for (const std::int64_t stake : stakes) total += std::min(stake, STAKE_CAP);
     bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
