@@ -38,6 +38,7 @@ double TimeOnce(const RunnerSheet& sheet) {
 }
 
 constexpr std::size_t KEPT = 10;
+constexpr int RETIMES = 5;
 
 }  // namespace
 
@@ -117,8 +118,23 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 3; ++f) report(FamilyName(WORST_FAMILIES[f]), byFamily[f]);
     }
     report(allBet ? "every Bet family" : FamilyName(WORST_FAMILIES[family]), all);
-    for (std::size_t i = 0; i < std::min(KEPT, slowest.size()); ++i) {
-        std::printf("%12.0f ns  %s\n", slowest[i].ns, Describe(slowest[i].sheet).c_str());
+    // A time taken once can include the thread being descheduled: the
+    // slowest sheets are timed again, best of RETIMES, and listed by that.
+    slowest.resize(std::min(KEPT, slowest.size()));
+    std::vector<double> retimed;
+    for (const Timed& timed : slowest) {
+        double best = timed.ns;
+        for (int i = 0; i < RETIMES; ++i) best = std::min(best, TimeOnce(timed.sheet));
+        retimed.push_back(best);
+    }
+    std::vector<std::size_t> order(slowest.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&retimed](std::size_t a, std::size_t b) { return retimed[a] > retimed[b]; });
+    if (!order.empty()) std::printf("slowest sheet timed again: %.0f ns\n", retimed[order[0]]);
+    for (const std::size_t i : order) {
+        std::printf("%12.0f ns (first %.0f ns)  %s\n", retimed[i], slowest[i].ns,
+                    Describe(slowest[i].sheet).c_str());
     }
     return 0;
 }

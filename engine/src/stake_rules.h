@@ -46,8 +46,9 @@ inline bool FitsInt32(std::int64_t value) noexcept {
 }
 
 // Writes the chosen stakes into the result, with the total their sum and each
-// profit the row's return less it. The outcome fails when a row taking part
-// shows no profit or when any figure cannot be shown in 32 bits.
+// profit the row's return less it; a row not taking part has stake 0. The
+// outcome fails when a row taking part shows no profit or when any figure
+// cannot be shown in 32 bits.
 void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept;

@@ -1,5 +1,7 @@
 #include "stakecalc/stakes.h"
 
+#include <algorithm>
+
 #include "stake_rules.h"
 
 namespace stakecalc {
@@ -49,11 +51,11 @@ std::array<float, RUNNER_COUNT> NormaliseDividends(const RunnerSheet& sheet,
 void CalculateReturnStakes(const RunnerSheet& sheet, const StakeBasis&,
                            StakeResult& result) noexcept {
     if (!detail::StartMode(sheet, result)) return;
-    std::array<std::int64_t, RUNNER_COUNT> stakes{};
+    std::array<std::int64_t, RUNNER_COUNT> stakes;  // every place written once
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
-        if (TakesPart(dividend))
-            stakes[row] = TruncateWide(sheet.amount / static_cast<double>(dividend));
+        stakes[row] =
+            TakesPart(dividend) ? TruncateWide(sheet.amount / static_cast<double>(dividend)) : 0;
     }
     detail::CompleteFromStakes(sheet, stakes, result);
 }
@@ -66,19 +68,14 @@ namespace detail {
 void CompleteFromStakes(const RunnerSheet& sheet,
                         const std::array<std::int64_t, RUNNER_COUNT>& stakes,
                         StakeResult& result) noexcept {
-    // Saturated as the stakes are: five of them near WIDE_LIMIT would pass 64 bits.
+    // Each stake lies in [0, WIDE_LIMIT] (saturated), 0 on a row not taking
+    // part: two saturated stakes would pass 2^63. Capped at 2^40 first, the
+    // five add up without overflow, and a total that met the cap is no figure
+    // that can be shown, nor is any profit taken from it (a return that can be
+    // shown lies below it): the outcome is the full sum's.
+    constexpr std::int64_t STAKE_CAP = std::int64_t{1} << 40;
     std::int64_t total = 0;
-    for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (!TakesPart(sheet.dividend[row])) continue;
-        const std::int64_t stake = stakes[row];
-        if (stake > 0 && total > detail::WIDE_LIMIT - stake) {
-            total = detail::WIDE_LIMIT;
-        } else if (stake < 0 && total < -detail::WIDE_LIMIT - stake) {
-            total = -detail::WIDE_LIMIT;
-        } else {
-            total += stake;
-        }
-    }
+    for (const std::int64_t stake : stakes) total += std::min(stake, STAKE_CAP);
     bool shown = FitsInt32(total);
     for (int row = 0; row < RUNNER_COUNT; ++row) {
         const float dividend = sheet.dividend[row];
@@ -100,11 +97,11 @@ void CompleteFromStakes(const RunnerSheet& sheet,
 
 void CompleteFromStep(const RunnerSheet& sheet, const std::array<float, RUNNER_COUNT>& normalised,
                       std::int64_t leadStake, StakeResult& result) noexcept {
-    std::array<std::int64_t, RUNNER_COUNT> stakes{};
+    std::array<std::int64_t, RUNNER_COUNT> stakes;  // every place written once
     for (int row = 0; row < RUNNER_COUNT; ++row) {
-        if (TakesPart(sheet.dividend[row])) {
-            stakes[row] = TruncateWide(leadStake / static_cast<double>(normalised[row]));
-        }
+        stakes[row] = TakesPart(sheet.dividend[row])
+                          ? TruncateWide(leadStake / static_cast<double>(normalised[row]))
+                          : 0;
     }
     CompleteFromStakes(sheet, stakes, result);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "stakecalc/shortcuts.h"
 #include "stakecalc/stakes.h"
 #include "stakecalc/step_counter.h"
 #include "stress_books.h"
@@ -189,6 +190,39 @@ TEST(BetSearchSteps, JointWalk) {
         const std::uint64_t moves = WalkMoves(row.sheets);
         EXPECT_LE(moves, row.limit) << row.books;
         EXPECT_GT(moves, 0u) << row.books;
+    }
+}
+
+// Each shortcut does something: switched off (the others on), the books it is
+// for take more steps, or the joint walk more walk moves. Measured on / off:
+// total bound 0 / 30, fraction bound 11 / 33,080, period shift 138 / 12,315,
+// fraction box 23,430 / 7,058,485, joint walk 4,754 / 60,249 moves.
+TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
+    const std::vector<RunnerSheet> onceSlowEven = {
+        MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
+        MakeSheet({1.45f, 5.80f, 7.25f}, LARGEST_AMOUNT, StakeMode::Bet),
+        MakeSheet({1.96f, 2.45f, 12.25f}, LARGEST_AMOUNT, StakeMode::Bet),
+    };
+    const struct {
+        Shortcut shortcut;
+        std::vector<RunnerSheet> sheets;
+    } table[] = {
+        {Shortcut::BetTotalBound, StressSheets("over-round", 1'000'000)},
+        {Shortcut::BetFractionBound, onceSlowEven},
+        {Shortcut::BetPeriodShift, StressSheets("under-round", 100'000'000)},
+        {Shortcut::BetFractionBox, WorstSheets(WorstFamily::BetOffEven, 100, 9)},
+        {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
+    };
+    for (const auto& row : table) {
+        const auto count = [&row](ShortcutSet shortcuts) {
+            UseShortcuts(shortcuts);
+            const std::uint64_t count =
+                row.shortcut == Shortcut::BetJointWalk ? WalkMoves(row.sheets) : Steps(row.sheets);
+            UseShortcuts(ShortcutSet::All());
+            return count;
+        };
+        EXPECT_GT(count(ShortcutSet::All().Without(row.shortcut)), count(ShortcutSet::All()))
+            << ShortcutName(row.shortcut);
     }
 }
 

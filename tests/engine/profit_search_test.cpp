@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheets.h"
+#include "stakecalc/shortcuts.h"
 #include "stakecalc/stakes.h"
 #include "stakecalc/step_counter.h"
 #include "stress_books.h"
@@ -300,6 +301,50 @@ TEST(ProfitSearch, AnswerFarIntoTheFractionBox) {
         scan.profit = c.profit;
         const StakeResult fast = CalculateStakes(sheet);
         EXPECT_TRUE(SameResult(fast, scan)) << Describe(sheet) << "\n fast: " << Describe(fast);
+    }
+}
+
+std::uint64_t StepsWith(ShortcutSet shortcuts, const std::vector<ProfitBook>& books) {
+    UseShortcuts(shortcuts);
+    std::uint64_t steps = 0;
+    for (const ProfitBook& book : books) steps += StepsToAnswer(ProfitSheet(book));
+    UseShortcuts(ShortcutSet::All());
+    return steps;
+}
+
+// Each shortcut does something: switched off, the books it is for take more
+// steps (with every other shortcut on; the differential tests show that the
+// figures stay the scan's). Steps on / off, measured: steady stretches 32,517
+// / 1,579,444, exact rate 1,444 / 2,635, window bracket 12 / 53,978, exact
+// period 29 / 1,930, near period 33 / 3,145,753, fraction box 15,260 /
+// 4,539,824.
+TEST(ProfitSearch, EachShortcutSavesStepsOnItsBooks) {
+    std::vector<ProfitBook> even;
+    for (const auto& dividend : EVEN_BOOKS) {
+        for (const ProfitBook& book : AtAmounts(dividend, "even", 1, 8)) even.push_back(book);
+    }
+    std::vector<ProfitBook> stress;
+    for (const auto& book : differential::StressBooks()) {
+        stress.push_back({book.name, book.dividend, LARGEST_AMOUNT});
+    }
+    // Round books whose nominal profit repeats just below the window.
+    const std::vector<ProfitBook> round = {{"2/4/8/16/16", {2, 4, 8, 16, 16}, 6},
+                                           {"2/3/7/42", {2, 3, 7, 42}, 5}};
+    const struct {
+        Shortcut shortcut;
+        std::vector<ProfitBook> books;
+    } table[] = {
+        {Shortcut::ProfitSteadyStretches, SeededNearEvenFloats(300, 5)},
+        {Shortcut::ProfitExactRate, even},
+        {Shortcut::ProfitWindowBracket, stress},
+        {Shortcut::ProfitExactPeriod, round},
+        {Shortcut::ProfitNearPeriod, SeededHairOffEven(true, 10, 2)},
+        {Shortcut::ProfitFractionBox, SeededNearEvenFloats(100, 5)},
+    };
+    for (const auto& row : table) {
+        const std::uint64_t on = StepsWith(ShortcutSet::All(), row.books);
+        const std::uint64_t off = StepsWith(ShortcutSet::All().Without(row.shortcut), row.books);
+        EXPECT_GT(off, on) << ShortcutName(row.shortcut);
     }
 }
 

@@ -259,6 +259,8 @@ const SheetCase LIMIT_CASES[] = {
      {0, 100},
      100},
     {"tiny_dividend", {1e-45f, 0, 0, 0, 0}, 100, RET, FAIL, {}, {}, {}, 0},
+    // Both stakes saturate at 2^62; their sum must not wrap.
+    {"return_two_saturated_stakes", {1e-30f, 1e-30f, 0, 0, 0}, INT_MAX32, RET, FAIL, {}, {}, {}, 0},
     // The running double sum of the stakes rounds up past 1431655891 here; the
     // total shown is the column's sum and the profits come from it.
     {"return_total_is_the_sum_of_the_outlays",
@@ -270,6 +272,18 @@ const SheetCase LIMIT_CASES[] = {
      {2147483646, 2130706432},
      {715827755, 699050541},
      1431655891},
+    // Profit's step total rounds past here too: its running sum, 536871071,
+    // decides the lead stake (the plain scan's, checked once: it takes
+    // seconds); the total shown is the outlays' sum.
+    {"profit_total_is_the_sum_of_the_outlays",
+     {3.0f, 50331660.0f, 0, 0, 0},
+     1073742048,
+     PRO,
+     OK,
+     {536871039, 31},
+     {1610613117, 1560281460},
+     {1073742047, 1023410390},
+     536871070},
 };
 INSTANTIATE_TEST_SUITE_P(Limits, SheetTable, ::testing::ValuesIn(LIMIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -310,6 +324,37 @@ TEST(Totals, AreTheSumOfTheOutlaysWhereTheRunningSumRoundsPast) {
         }
     }
     EXPECT_GT(roundedPast, 0) << "the fixture no longer reaches a running sum that rounds past";
+}
+
+// Profit sheets whose running sum rounds past at the chosen lead stake, found
+// by construction: the lead row stakes L, so the sum holds L in [2^29, 2^30)
+// (half its spacing there is 2^-24) when a row of normalised dividend n in
+// (2^24, 2^25) adds fl(L / n), whose fraction 1 - 1/n is within that half for
+// L = -1 mod n: the sum rounds up to the next dollar. With the lead dividend
+// 3 the nominal profit there is one above the lead stake before it, so an
+// amount three above that one makes L the first lead stake in the window.
+// Bet mode has no such sheet: its step total is a sum of whole stakes.
+TEST(Totals, ProfitSheetsWhereTheRunningSumRoundsPast) {
+    for (std::int64_t n = (std::int64_t{1} << 24) + 4; n < (std::int64_t{1} << 24) + 4 * 64;
+         n += 4) {
+        const std::int64_t lead = (std::int64_t{1} << 29) / n * n + n - 1;
+        const std::int64_t nominalBefore = 2 * (lead - 1) - (lead - 1) / n;
+        const RunnerSheet sheet{{3.0f, static_cast<float>(3 * n), 0, 0, 0},
+                                static_cast<std::int32_t>(nominalBefore + 3),
+                                PRO};
+        // The step total as the scan adds it up.
+        const double quotient = static_cast<double>(lead) / static_cast<double>(n);
+        const auto stepTotal = static_cast<std::int64_t>(quotient + static_cast<double>(lead));
+        const std::int64_t sum = lead + lead / n;
+        ASSERT_EQ(stepTotal, sum + 1) << n;
+        const StakeResult result = CalculateStakes(sheet);
+        ASSERT_TRUE(result.succeeded) << n << " " << Describe(result);
+        EXPECT_EQ(result.outlay[0], lead) << n;
+        EXPECT_EQ(result.totalOutlay, sum) << n;
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(result.profit[row], std::int64_t{result.returns[row]} - sum) << n;
+        }
+    }
 }
 
 TEST(Rows, EveryModeGivesTheSameFiguresWithRowsApart) {

@@ -1,0 +1,91 @@
+// Bet mode's search, giving exactly what the plain downward scan gives without
+// visiting every lead stake: each step it takes is the scan's own, and each
+// shortcut that skips lead stakes is a unit of this folder with its claim and
+// proof (docs/bet-search.md has the longer derivations).
+#include "bet_search.h"
+
+#include "fraction_bound.h"
+#include "fraction_box.h"
+#include "number_theory.h"
+#include "period_shift.h"
+#include "total_bound.h"
+
+namespace stakecalc {
+
+namespace detail::bet {
+namespace {
+
+// The largest lead stake in [1, below] whose total is at most limit, or 0,
+// guessed from the stake rate. Monotone: those lead stakes form one run from 1.
+std::int64_t HighestWithTotalAtMost(const LeadRows& rows, double rate, std::int64_t limit,
+                                    std::int64_t below) noexcept {
+    if (below < 1) return 0;
+    const auto within = [&rows, limit](std::int64_t leadStake) {
+        return CountedTotal(rows, leadStake) <= limit;
+    };
+    const double estimate = (static_cast<double>(limit) + 0.5) / rate;
+    return LastWhere(within, 1, below, ClampEstimate(estimate, 1, below));
+}
+
+// The skip every failing step allows, last in the list. Monotone: below this
+// lead stake the row with the lowest return returns at most lowestReturn, so
+// it profits only where T <= lowestReturn - 1; every lead stake between fails
+// on that row.
+class ReturnJump {
+public:
+    explicit ReturnJump(const LeadRows& rows) noexcept : rate_(StakeRate(rows)) {}
+    std::int64_t Next(const BetSearch& search, const BetFailure& failure) const noexcept {
+        return HighestWithTotalAtMost(search.rows, rate_, failure.step.lowestReturn - 1,
+                                      failure.leadStake - 1);
+    }
+    double Rate() const noexcept { return rate_; }
+
+private:
+    double rate_;
+};
+
+// The first answer below the failing lead stake among the shortcuts, asked in
+// the order given.
+template <typename... Shortcuts>
+std::int64_t NextCandidate(BetSearch& search, const BetFailure& failure,
+                           Shortcuts&... shortcuts) noexcept {
+    std::int64_t next = failure.leadStake;
+    ((next = next < failure.leadStake ? next : shortcuts.Next(search, failure)), ...);
+    return next;
+}
+
+}  // namespace
+}  // namespace detail::bet
+
+void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult& result) noexcept {
+    using namespace detail;
+    using namespace detail::bet;
+    if (!StartMode(sheet, result)) return;
+    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+    const LeadRows rows = CollectLeadRows(sheet, normalised);
+    result.succeeded = false;
+
+    const TotalBound totalBound(rows);
+    // Every step the scan accepts has T <= amount.
+    if (!totalBound.Allows(static_cast<double>(sheet.amount))) return;
+    ReturnJump returnJump(rows);
+    // The scan's first step within the amount is the top of that run.
+    BetSearch search{rows,
+                     HighestWithTotalAtMost(rows, returnJump.Rate(), sheet.amount, sheet.amount)};
+    FractionBound fractionBound;
+    PeriodShift periodShift;
+    FractionBox fractionBox(rows);
+    BetFailure failure;
+    for (std::int64_t leadStake = search.top; leadStake >= search.least;) {
+        const BetStep step = CountedStep(rows, leadStake);
+        if (step.lowestReturn > step.total) {
+            CompleteFromStep(sheet, normalised, leadStake, result);
+            return;
+        }
+        failure = {leadStake, step, failure.count + 1};
+        leadStake = NextCandidate(search, failure, totalBound, fractionBound, periodShift,
+                                  fractionBox, returnJump);
+    }
+}
+
+}  // namespace stakecalc

@@ -1,0 +1,261 @@
+#include "fraction_box.h"
+
+#include <cmath>
+
+#include "fraction_bound.h"
+#include "shortcut_switch.h"
+
+namespace stakecalc::detail::bet {
+
+namespace {
+
+// The box is used only where every dividend lies in [1, 2^16]: then every
+// value it handles stays below 2^18 in size (|c| is capped at 2^9).
+constexpr double LARGEST_BOXED_DIVIDEND = 0x1p16;
+constexpr double LARGEST_BOXED_SHORTFALL = 0x1p9;
+// A bound takes at most a dozen roundings of values below 2^18, each within
+// 2^-35, and a division by d - 1 >= 1/4 (BOXED_DIVIDEND_ABOVE_ONE) that at most
+// quadruples them; d' - 1 for d - 1 moves a term by u * d <= 2^-37. All of it
+// stays below 2^-28, so widening each bound by 2^-27 keeps it on its safe side.
+constexpr double BOX_SLACK = 0x1p-27;
+constexpr double BOXED_DIVIDEND_ABOVE_ONE = 0.25;
+// A few rounds of tightening reach what more would give; only speed depends on it.
+constexpr int BOX_ROUNDS = 24;
+// The box waits for a long run of failures: most sheets take one of their
+// first steps, and the period shift settles near-even books in fewer steps
+// than the box's walk takes (5.0000005/4.9999995/... at 2^31: 0.3 ms against
+// 40 ms). Only speed depends on it.
+constexpr std::int64_t BOX_FROM = 4096;
+// Only speed depends on the block length: short enough that each c moves by
+// little across a block (BOX_SHORTFALL_DRIFT), long enough that blocks are few.
+constexpr double BOX_SHORTFALL_DRIFT = 0x1p-8;
+constexpr std::int64_t SHORTEST_DRIFT_BLOCK = 1 << 10;
+constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
+// Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
+// every product in LeastMultiplierInWindow below 2^49.
+constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
+
+bool BoxesBook(const LeadRows& rows) noexcept {
+    for (int i = 0; i < rows.count; ++i) {
+        if (!(rows.dividend[i] >= 1.0 && rows.dividend[i] <= LARGEST_BOXED_DIVIDEND)) return false;
+    }
+    return rows.count >= 2;
+}
+
+// n = D / A with A and D coprime, or D = 0 when D >= LARGEST_WINDOW_DENOMINATOR.
+ResidueWindow WindowFraction(double normalised) noexcept {
+    ResidueWindow window;
+    if (normalised == 1.0 || !(normalised < static_cast<double>(LARGEST_WINDOW_DENOMINATOR)))
+        return window;
+    const OddPower split = SplitOdd(normalised);
+    // n = odd * 2^exponent below 2^24: an integer D = n when exponent >= 0,
+    // else D = odd and A = 2^-exponent (at most 2^24, since n >= 1).
+    const std::int64_t denominator =
+        split.exponent >= 0 ? static_cast<std::int64_t>(normalised) : split.odd;
+    if (denominator < 2) return window;
+    std::int64_t multiplier = 1 % denominator;
+    for (int i = split.exponent; i < 0; ++i) multiplier = multiplier * 2 % denominator;
+    window.multiplier = multiplier;
+    window.denominator = denominator;
+    return window;
+}
+
+// One round of BoxFractions for row r; false when a row's limits cross.
+bool TightenByRow(const LeadRows& rows, int r, double shortfall,
+                  std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling, bool& moved) noexcept {
+    double others = 0.0;  // the sum of ceiling over j != r
+    for (int j = 0; j < rows.count; ++j) {
+        if (j != r) others += ceiling[j];
+    }
+    const double excess = rows.dividend[r] - 1.0;  // d - 1 <= d' - 1
+    if (excess >= BOXED_DIVIDEND_ABOVE_ONE) {
+        // A negative numerator is divided by d - 1: d' - 1 is larger by at
+        // most u * d, which the slack covers.
+        const double bound = (others - shortfall) / excess + BOX_SLACK;
+        if (bound < ceiling[r]) {
+            ceiling[r] = bound;
+            moved = true;
+            if (floor[r] > ceiling[r]) return false;
+        }
+    }
+    const double own = excess * floor[r] - BOX_SLACK;  // <= (d' - 1) * f_r
+    for (int j = 0; j < rows.count; ++j) {
+        if (j == r) continue;
+        const double bound = shortfall - (others - ceiling[j]) + own - BOX_SLACK;
+        if (bound > floor[j]) {
+            floor[j] = bound;
+            moved = true;
+            if (floor[j] > ceiling[j]) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
+// trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
+// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
+// 1 - rho / D <= 2^-23 (LimitFraction), i.e. rho >= D - (D / 2^23 + 1), and
+// then f < 0.
+bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept {
+    const std::int64_t d = window.denominator;
+    const std::int64_t roundsUpFrom = d - (d >> 23) - 1;
+    const bool negativeFits = mayRoundUp && floor <= 0.0;
+    if (ceiling < 0.0) {
+        window.low = roundsUpFrom;
+        window.high = d - 1;
+        return negativeFits;
+    }
+    const std::int64_t high =
+        ceiling >= 1.0
+            ? d - 1
+            : std::min(d - 1, static_cast<std::int64_t>(ceiling * static_cast<double>(d)) + 1);
+    std::int64_t low = 0;
+    if (floor > 0.0)
+        low = std::max<std::int64_t>(0,
+                                     static_cast<std::int64_t>(floor * static_cast<double>(d)) - 1);
+    if (negativeFits) {
+        low = roundsUpFrom <= high + 1 ? 0 : roundsUpFrom;  // wraps past D
+        window.low = low;
+        window.high = low == 0 ? d - 1 : high;
+        return true;
+    }
+    window.low = low;
+    window.high = high;
+    return low <= high;
+}
+
+// Proof: as in the fraction bound, row r profits only if
+//   sum over j != r of f_j - (d'_r - 1) * f_r >= c_r = 1 - L * P_r,
+// and c_r is linear in L, so at least its value at one end of the block (P
+// raised by the margin, its error below 2^9 * 3u; past 2^9 it is capped,
+// which only loosens it, and a row whose c may be below -2^9 is left out).
+// Each row r then gives, for d_r - 1 >= 1/4,
+//   f_r <= (sum over j != r of ceiling_j - c_r) / (d'_r - 1),
+// and for every j != r, with the least value of (d'_r - 1) * f_r,
+//   f_j >= c_r - sum over i != r, j of ceiling_i + (d'_r - 1) * floor_r.
+// Each bound holds for every profiting step given the earlier ones, starting
+// from LimitFraction's limits; BOX_SLACK covers the roundings. A row with
+// floor > ceiling leaves no profiting step.
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
+    std::array<double, RUNNER_COUNT> shortfall{};  // c_r, less the slack
+    std::array<bool, RUNNER_COUNT> binds{};
+    for (int r = 0; r < rows.count; ++r) {
+        const double most = std::max(static_cast<double>(top) * perDollarUp[r],
+                                     static_cast<double>(bottom) * perDollarUp[r]);
+        binds[r] = most < LARGEST_BOXED_SHORTFALL;
+        shortfall[r] = std::min(1.0 - most, LARGEST_BOXED_SHORTFALL) - BOX_SLACK;
+    }
+    // Stopping as soon as a row's limits cross keeps every limit in use
+    // within [-2^-23, 1], which the slack's derivation needs.
+    for (int round = 0; round < BOX_ROUNDS; ++round) {
+        bool moved = false;
+        for (int r = 0; r < rows.count; ++r) {
+            if (binds[r] && !TightenByRow(rows, r, shortfall[r], floor, ceiling, moved))
+                return false;
+        }
+        if (!moved) break;
+    }
+    return true;
+}
+
+std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
+    const double rate = StakeRate(rows);
+    double largest = 0.0;
+    for (int i = 0; i < rows.count; ++i)
+        largest = std::max(largest, rows.dividend[i] / rows.normalised[i]);
+    const double margin = (largest + rate) * PER_DOLLAR_MARGIN;
+    std::array<double, RUNNER_COUNT> up{};
+    for (int i = 0; i < rows.count; ++i)
+        up[i] = (rows.dividend[i] / rows.normalised[i] - rate) + margin;
+    return up;
+}
+
+FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
+    applies_ = BoxesBook(rows);
+    if (!applies_) return;
+    perDollarUp_ = PerDollarUp(rows);
+    double steepest = 0.0;
+    for (int i = 0; i < rows.count; ++i) {
+        steepest = std::max(steepest, std::fabs(perDollarUp_[i]));
+        const FractionLimit limit = LimitFraction(rows.normalised[i]);
+        startFloor_[i] = -limit.below;
+        startCeiling_[i] = 1.0 - limit.gap;
+        mayRoundUp_[i] = limit.below > 0.0;
+        window_[i] = WindowFraction(rows.normalised[i]);
+    }
+    const double length = BOX_SHORTFALL_DRIFT / steepest;  // +inf when every P is 0
+    blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
+                       ? LONGEST_DRIFT_BLOCK
+                       : std::max(SHORTEST_DRIFT_BLOCK, static_cast<std::int64_t>(length));
+}
+
+// Proof: BoxFractions holds every profiting step of a block within its box,
+// FitWindow every fraction of the box within its row's residue window.
+// WalkDown reaches the first lead stake at or below its start inside every
+// window (row by row or jointly), passing only lead stakes outside one; the
+// walk goes on to the next block once it leaves this one.
+std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t least) noexcept {
+    std::int64_t leadStake = top;
+    while (leadStake >= least) {
+        if (!(leadStake >= blockBottom_ && leadStake <= blockTop_)) Build(leadStake, least);
+        const std::int64_t found = empty_ ? blockBottom_ - 1 : WalkDown(leadStake);
+        if (found >= blockBottom_) return found;
+        leadStake = blockBottom_ - 1;
+    }
+    return leadStake;
+}
+
+void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
+    blockTop_ = top;
+    blockBottom_ = std::max(least, top - blockLength_ + 1);
+    std::array<double, RUNNER_COUNT> floor = startFloor_;
+    std::array<double, RUNNER_COUNT> ceiling = startCeiling_;
+    empty_ = !BoxFractions(rows_, perDollarUp_, blockBottom_, blockTop_, floor, ceiling);
+    windowCount_ = 0;
+    for (int i = 0; i < rows_.count && !empty_; ++i) {
+        if (window_[i].denominator == 0) continue;
+        ResidueWindow window = window_[i];
+        if (!FitWindow(window, floor[i], ceiling[i], mayRoundUp_[i])) {
+            empty_ = true;
+        } else if (!(window.low == 0 && window.high == window.denominator - 1)) {
+            fittedRow_[windowCount_] = i;
+            fitted_[windowCount_++] = window;
+        }
+    }
+    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedRow_, windowCount_);
+}
+
+// The highest lead stake in [blockBottom_, from] inside every window, or
+// blockBottom_ - 1: each StepsDown moves to the nearest lead stake at or below
+// inside that row's window, until one is inside all of them.
+std::int64_t FractionBoxWalk::WalkDown(std::int64_t from) noexcept {
+    if (joint_) return jointWalk_.Down(fitted_, windowCount_, blockBottom_, from);
+    std::int64_t leadStake = from;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i = 0; i < windowCount_; ++i) {
+            const std::int64_t steps = fitted_[i].StepsDown(leadStake);
+            if (steps < 0 || leadStake - steps < blockBottom_) return blockBottom_ - 1;
+            if (steps > 0) {
+                leadStake -= steps;
+                moved = true;
+            }
+        }
+    }
+    return leadStake;
+}
+
+std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failure) noexcept {
+    if (failure.count == BOX_FROM && Uses(Shortcut::BetFractionBox)) walk_.Build(rows_);
+    FractionBoxWalk* walk = walk_.get();
+    if (walk == nullptr || !walk->Applies()) return failure.leadStake;
+    const std::int64_t below = walk->HighestCandidate(failure.leadStake - 1, search.least);
+    return below < failure.leadStake - 1 ? below : failure.leadStake;
+}
+
+}  // namespace stakecalc::detail::bet

@@ -1,0 +1,73 @@
+// Fraction box (docs/bet-search.md, "Fraction box"): the stakes' fractions
+// any profiting step of a block of lead stakes needs, and the lead stakes
+// whose fractions lie in it, found without visiting the others.
+#pragma once
+
+#include "bet_search.h"
+#include "deferred.h"
+#include "joint_walk.h"
+
+namespace stakecalc::detail::bet {
+
+// How a row's box limits floor <= f <= ceiling become a residue window of its
+// multiplier and denominator (below 2^24): every residue whose fraction, or
+// (where the stake may round up) whose fraction less 1, lies within the limits
+// is inside. False when no residue fits.
+bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept;
+
+// P_r = d'_r / n_r - C raised by PER_DOLLAR_MARGIN, for every row.
+std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept;
+
+// Postcondition: every lead stake L in [bottom, top] whose step profits has
+// each fraction f_j within the box, floor_j <= f_j <= ceiling_j, given limits
+// that held already (LimitFraction's at the start), for a book BoxesBook
+// accepts; false when no lead stake there profits.
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept;
+
+// The box of the block of lead stakes being searched, kept while the search
+// stays inside that block.
+class FractionBoxWalk {
+public:
+    explicit FractionBoxWalk(const LeadRows& rows) noexcept;
+
+    bool Applies() const noexcept { return applies_; }
+
+    // Postcondition: every lead stake in (result, top] fails, and result >=
+    // least - 1.
+    std::int64_t HighestCandidate(std::int64_t top, std::int64_t least) noexcept;
+
+private:
+    void Build(std::int64_t top, std::int64_t least) noexcept;
+    std::int64_t WalkDown(std::int64_t from) noexcept;
+
+    const LeadRows& rows_;
+    bool applies_ = false;
+    std::array<double, RUNNER_COUNT> perDollarUp_{};
+    std::array<double, RUNNER_COUNT> startFloor_{};  // the fraction limits before any block
+    std::array<double, RUNNER_COUNT> startCeiling_{};
+    std::array<bool, RUNNER_COUNT> mayRoundUp_{};
+    Windows window_{};  // each row's multiplier and denominator
+    std::int64_t blockLength_ = 0;
+    std::int64_t blockBottom_ = 1;
+    std::int64_t blockTop_ = 0;  // no block yet
+    bool empty_ = false;
+    int windowCount_ = 0;
+    Windows fitted_{};
+    std::array<int, RUNNER_COUNT> fittedRow_{};
+    bool joint_ = false;  // the block is walked jointly
+    JointWalk jointWalk_;
+};
+
+class FractionBox {
+public:
+    explicit FractionBox(const LeadRows& rows) noexcept : rows_(rows) {}
+    std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;
+
+private:
+    const LeadRows& rows_;
+    Deferred<FractionBoxWalk> walk_;  // built on the failure that first needs it
+};
+
+}  // namespace stakecalc::detail::bet

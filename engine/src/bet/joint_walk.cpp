@@ -1,0 +1,251 @@
+#include "joint_walk.h"
+
+#include <functional>
+#include <limits>
+
+#include "shortcut_switch.h"
+
+namespace stakecalc::detail::bet {
+
+namespace {
+
+// The walk lists the candidates of a stretch of lead stakes before the first
+// is used, so the stretches start short and double while they hold none (up
+// to the longest block the box builds); one that holds more than
+// JOINT_HIT_CAPACITY is halved, and one of at most that many lead stakes
+// always fits. Only speed depends on the lengths.
+constexpr std::int64_t FIRST_JOINT_STRETCH = 1 << 12;
+constexpr std::int64_t LONGEST_JOINT_STRETCH = 1 << 26;
+// A stretch listing more than this halves the next one: the search often
+// leaves a stretch after its first candidate.
+constexpr int JOINT_FEW_HITS = 8;
+// Where the two windows share more than this part of the lead stakes the
+// row-by-row walk meets one of them within a few moves, faster than listing.
+constexpr double JOINT_DENSEST = 0x1p-6;
+
+// Speed only: the stride whose walk takes the fewest solves, about one per
+// class whose drift brings it into the first window, g * (width + drift * K /
+// g) / D, and one per run inside it, K * drift / D.
+std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
+                            std::int64_t length) noexcept {
+    std::int64_t best = 1;
+    double bestCost = std::numeric_limits<double>::infinity();
+    const double width = static_cast<double>(first.Width());
+    const double k = static_cast<double>(length);
+    for (int i = 0; i < records.count; ++i) {
+        if (records.stride[i] > length) break;
+        const double g = static_cast<double>(records.stride[i]);
+        const double drift = static_cast<double>(records.drift[i]);
+        const double cost = (g * width + 2.0 * k * drift) / static_cast<double>(first.denominator);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = records.stride[i];
+        }
+    }
+    return best;
+}
+
+// How many more t after this one keep the window's residue inside, as it moves
+// by move per t; only speed depends on it.
+std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::int64_t move,
+                      std::int64_t rest) noexcept {
+    if (move == 0) return rest;
+    const std::int64_t d = window.denominator;
+    const std::int64_t width = window.Width();
+    const std::int64_t at = ((residue - window.low) % d + d) % d;  // 0 <= at < width
+    if (move < width) return (width - 1 - at) / move;
+    if (d - move < width) return at / (d - move);
+    return 0;
+}
+
+// A superset of the residues x from which (x + t * move) mod D meets the window for some
+// 0 <= t <= last: the window widened against the move by last times its size.
+ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t last) noexcept {
+    ResidueWindow reach = window;
+    const std::int64_t d = window.denominator;
+    const bool forward = move <= d - move;
+    const std::int64_t size = forward ? move : d - move;
+    const std::int64_t room = d - window.Width();  // > 0: a full window is never fitted
+    // Every residue, a superset, once last * size may reach room (no overflow).
+    if (size != 0 && last >= room / size) {
+        reach.low = 0;
+        reach.high = d - 1;
+    } else if (forward) {
+        reach.low = ((window.low - last * size) % d + d) % d;
+    } else {
+        reach.high = (window.high + last * size) % d;
+    }
+    return reach;
+}
+
+// One class of the joint walk: L = top - (j + t * g) for t = 0..last, its two
+// residues at t = 0 given. Adds every lead stake inside every window to hits;
+// false when they overflow.
+struct JointClass {
+    std::int64_t top;
+    std::int64_t j;
+    std::int64_t stride;
+    std::int64_t last;
+    std::int64_t first;   // the first window's residue at t = 0
+    std::int64_t second;  // the second's
+};
+
+bool WalkClass(const Windows& windows, int count, const JointClass& c, JointHits& hits,
+               int& hitCount) noexcept {
+    const ResidueWindow& first = windows[0];
+    const ResidueWindow& second = windows[1];
+    const std::int64_t d1 = first.denominator;
+    const std::int64_t d2 = second.denominator;
+    const std::int64_t move1 = c.stride % d1 * first.DownStep() % d1;
+    const std::int64_t move2 = c.stride % d2 * second.DownStep() % d2;
+    for (std::int64_t t = 0; t <= c.last;) {
+        const std::int64_t intoRun = first.StepsInto((c.first + t % d1 * move1) % d1, move1);
+        if (intoRun < 0 || intoRun > c.last - t) break;
+        t += intoRun;
+        const std::int64_t atRun = (c.first + t % d1 * move1) % d1;
+        const std::int64_t runEnd =
+            t + std::min(c.last - t, RunAfter(first, atRun, move1, c.last - t));
+        for (std::int64_t u = t; u <= runEnd;) {
+            const std::int64_t into2 = second.StepsInto((c.second + u % d2 * move2) % d2, move2);
+            if (into2 < 0 || into2 > runEnd - u) break;
+            u += into2;
+            const std::int64_t leadStake = c.top - (c.j + u * c.stride);
+            bool inside = true;
+            for (int i = 0; i < count && inside; ++i) {
+                inside = windows[i].Holds(windows[i].Residue(leadStake));
+            }
+            if (inside) {
+                if (hitCount == JOINT_HIT_CAPACITY) return false;
+                hits[hitCount++] = leadStake;
+            }
+            ++u;
+        }
+        t = runEnd + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+Strides RecordStrides(const ResidueWindow& window) noexcept {
+    Strides records;
+    const std::int64_t d = window.denominator;
+    const std::int64_t step = window.DownStep();
+    std::int64_t moved = 0;
+    for (std::int64_t g = 1; g <= JOINT_LONGEST_STRIDE && records.count < STRIDE_RECORDS; ++g) {
+        moved = (moved + step) % d;
+        const std::int64_t drift = std::min(moved, d - moved);
+        if (records.count == 0 || drift < records.drift[records.count - 1]) {
+            records.stride[records.count] = g;
+            records.drift[records.count] = drift;
+            ++records.count;
+        }
+        if (drift == 0) break;
+    }
+    return records;
+}
+
+// Proof: L = top - (j + t * g) with 0 <= j < g and 0 <= t <= last_j names every
+// lead stake of the block once. Along class j each row's residue moves by the
+// fixed m = g * DownStep mod D per t, so StepsInto finds the least t' >= t
+// inside that row's window, passing only t outside it. A class whose residue
+// x_j at t = 0 lies outside Reach never meets the first window: its residue
+// at t is x_j + t * m, and with m read as +size or -size, x_j = rho - t * m
+// for rho in the window, within Reach. The classes are stepped through with
+// StepsInto on Reach (x_j moves by DownStep per j), passing only those. Within
+// a class the outer loop passes only t outside the first window and stops at
+// every other; from each stop [t, t1] is scanned in full for the second
+// window, and t1 (RunAfter) decides only which loop meets which t. Every t
+// inside both is checked against every window before it is kept.
+bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
+                 std::int64_t top, JointHits& hits, int& hitCount) noexcept {
+    assert(count >= 2 && bottom <= top && stride >= 1);
+    const ResidueWindow& first = windows[0];
+    const ResidueWindow& second = windows[1];
+    const std::int64_t length = top - bottom;  // the last k
+    const std::int64_t d1 = first.denominator;
+    const std::int64_t d2 = second.denominator;
+    const std::int64_t move1 = stride % d1 * first.DownStep() % d1;
+    const ResidueWindow reach = Reach(first, move1, length / stride);
+    const std::int64_t topFirst = first.Residue(top);
+    const std::int64_t topSecond = second.Residue(top);
+    const std::int64_t classes = std::min(stride, length + 1);
+    hitCount = 0;
+    for (std::int64_t j = 0; j < classes; ++j) {
+        const std::int64_t into =
+            reach.StepsInto((topFirst + j % d1 * first.DownStep()) % d1, first.DownStep());
+        if (into < 0 || into >= classes - j) break;
+        j += into;
+        const JointClass c{top,
+                           j,
+                           stride,
+                           (length - j) / stride,
+                           (topFirst + j % d1 * first.DownStep()) % d1,
+                           (topSecond + j % d2 * second.DownStep()) % d2};
+        if (!WalkClass(windows, count, c, hits, hitCount)) return false;
+    }
+    std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
+    return true;
+}
+
+bool JointWalk::Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, int count) noexcept {
+    if (count < 2 || !Uses(Shortcut::BetJointWalk)) return false;
+    std::array<double, RUNNER_COUNT> share{};
+    for (int k = 0; k < count; ++k) {
+        share[k] =
+            static_cast<double>(windows[k].Width()) / static_cast<double>(windows[k].denominator);
+    }
+    for (int place = 0; place < 2; ++place) {
+        const int tightest = NarrowestRow(share, place, count);
+        std::swap(windows[place], windows[tightest]);
+        std::swap(rows[place], rows[tightest]);
+        std::swap(share[place], share[tightest]);
+    }
+    if (share[0] * share[1] > JOINT_DENSEST) return false;
+    row_ = rows[0];
+    if (!hasStrides_[row_]) {
+        strides_[row_] = RecordStrides(windows[0]);
+        hasStrides_[row_] = true;
+    }
+    if (stretch_ == 0) stretch_ = FIRST_JOINT_STRETCH;
+    listBottom_ = 1;
+    listTop_ = 0;  // nothing listed yet
+    return true;
+}
+
+// Proof: each list holds exactly its stretch's lead stakes inside every window
+// (WalkJointly), so its first member at or below from is the answer when there
+// is one; otherwise none lies in [listBottom_, from] and the search goes on
+// below. Every stretch ends at the current from, so they cover the block
+// without gaps; one of at most JOINT_HIT_CAPACITY lead stakes always lists, so
+// the halving ends, and each holds at least from.
+std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bottom,
+                             std::int64_t from) noexcept {
+    while (from >= bottom) {
+        if (!(from >= listBottom_ && from <= listTop_)) {
+            std::int64_t stretch = stretch_;
+            for (;;) {
+                const std::int64_t low = std::max(bottom, from - stretch + 1);
+                const std::int64_t stride = CheapestStride(strides_[row_], windows[0], from - low);
+                if (WalkJointly(windows, count, stride, low, from, hits_, hitCount_)) {
+                    listBottom_ = low;
+                    listTop_ = from;
+                    break;
+                }
+                stretch = std::max<std::int64_t>(1, stretch / 2);
+            }
+            stretch_ = hitCount_ == 0               ? std::min(2 * stretch, LONGEST_JOINT_STRETCH)
+                       : hitCount_ > JOINT_FEW_HITS ? std::max<std::int64_t>(1, stretch / 2)
+                                                    : stretch;
+        }
+        const std::int64_t* begin = hits_.data();
+        const std::int64_t* end = begin + hitCount_;
+        const std::int64_t* found =
+            std::lower_bound(begin, end, from, std::greater<std::int64_t>());
+        if (found != end) return *found;
+        from = listBottom_ - 1;
+    }
+    return bottom - 1;
+}
+
+}  // namespace stakecalc::detail::bet

@@ -1,0 +1,64 @@
+// Joint walk (docs/bet-search.md, "Joint walk"): the lead stakes of a block
+// inside two rows' residue windows at once, listed along strides over which
+// the first row's residue hardly moves, so that two windows which each let a
+// third of the lead stakes through do not make the walk go row by row.
+#pragma once
+
+#include "bet_search.h"
+#include "number_theory.h"
+
+namespace stakecalc::detail::bet {
+
+// Only speed depends on these: strides up to JOINT_LONGEST_STRIDE are tried,
+// and a stretch with more candidates than JOINT_HIT_CAPACITY is halved.
+// STRIDE_RECORDS exceeds the number of record strides up to 2^14
+// (continued-fraction denominators, growing at least as Fibonacci's).
+inline constexpr std::int64_t JOINT_LONGEST_STRIDE = 1 << 14;
+inline constexpr int JOINT_HIT_CAPACITY = 1024;
+inline constexpr int STRIDE_RECORDS = 32;
+
+// The strides g <= JOINT_LONGEST_STRIDE at which the residue's drift
+// min(g * step mod D, D - g * step mod D) reaches a new least value.
+struct Strides {
+    std::array<std::int64_t, STRIDE_RECORDS> stride;  // filled up to count
+    std::array<std::int64_t, STRIDE_RECORDS> drift;
+    int count = 0;
+};
+
+using Windows = std::array<ResidueWindow, RUNNER_COUNT>;
+using JointHits = std::array<std::int64_t, JOINT_HIT_CAPACITY>;
+
+// Postcondition: true with hits[0..hitCount), highest first, every lead stake
+// of [bottom, top] inside every window of windows[0..count) (count >= 2,
+// windows[0] and windows[1] the two walked jointly); false when there are
+// more than JOINT_HIT_CAPACITY of them.
+bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
+                 std::int64_t top, JointHits& hits, int& hitCount) noexcept;
+
+Strides RecordStrides(const ResidueWindow& window) noexcept;
+
+// The fraction box's walk over a block's windows two at a time, kept while
+// the search stays inside the block.
+class JointWalk {
+public:
+    // Puts the two tightest windows first; false when the walk does not pay
+    // there (see JOINT_DENSEST) or is switched off.
+    bool Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, int count) noexcept;
+
+    // The highest lead stake in [bottom, from] inside every window, or
+    // bottom - 1, for the windows Prepare accepted.
+    std::int64_t Down(const Windows& windows, int count, std::int64_t bottom,
+                      std::int64_t from) noexcept;
+
+private:
+    std::array<Strides, RUNNER_COUNT> strides_;  // computed on a row's first joint walk
+    std::array<bool, RUNNER_COUNT> hasStrides_{};
+    int row_ = 0;  // the row of the first window
+    std::int64_t listBottom_ = 1;
+    std::int64_t listTop_ = 0;  // hits_ lists [listBottom_, listTop_]
+    std::int64_t stretch_ = 0;
+    int hitCount_ = 0;
+    JointHits hits_;  // filled up to hitCount_
+};
+
+}  // namespace stakecalc::detail::bet

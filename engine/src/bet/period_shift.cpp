@@ -1,0 +1,225 @@
+#include "period_shift.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shortcut_switch.h"
+
+namespace stakecalc::detail::bet {
+
+namespace {
+
+// A long run of failures is where the shift pays for itself. An attempt costs
+// a period of steps, so one that skips nothing waits that many failures (at
+// least this many) before the next; one that skips is tried again at once.
+constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
+// A period whose drops lie further than this from whole dollars breaks too
+// soon to pay for its attempts.
+constexpr double LARGEST_OFF_WHOLE = 1e-3;
+constexpr double LARGEST_SHIFTED_RETURN = 0x1p50;  // keeps returns in binades of p <= 51
+// Keeps computed values, within u of the real ones, off a binade's ends.
+constexpr double BINADE_EDGE = 0x1p-50;
+// An estimate of the periods before a break that does not hold is off by the
+// rounding of the drifts it divides by, a small share of it: backing off by
+// 1/64 of it usually holds, and halving after that always ends. Only speed
+// depends on it.
+constexpr std::int64_t ESTIMATE_BACKOFF = 64;
+
+// One candidate period's drops, and the largest distance of a stake drop from
+// a whole dollar (measured only until it reaches bestOffWhole).
+double MeasurePeriod(const LeadRows& rows, std::int64_t length, double bestOffWhole, Period& period,
+                     std::array<double, RUNNER_COUNT>& returnOffWhole) noexcept {
+    period.length = length;
+    double stakeOffWhole = 0.0;
+    for (int i = 0; i < rows.count && stakeOffWhole < bestOffWhole; ++i) {
+        const double stakeDrop = static_cast<double>(length) / rows.normalised[i];
+        const double e = std::nearbyint(stakeDrop);
+        const double returnDrop = e * rows.dividend[i];
+        const double w = std::nearbyint(returnDrop);
+        stakeOffWhole = std::max(stakeOffWhole, std::fabs(stakeDrop - e));
+        returnOffWhole[i] = std::fabs(returnDrop - w);
+        period.stakeOffWhole[i] = stakeDrop - e;
+        period.returnOffWhole[i] = returnDrop - w;
+        period.stakeDrop[i] = static_cast<std::int64_t>(e);
+        period.returnDrop[i] = w < LARGEST_SHIFTED_RETURN ? static_cast<std::int64_t>(w) : -1;
+        period.totalDrop += period.stakeDrop[i];
+    }
+    return stakeOffWhole;
+}
+
+// The period up to LONGEST_PERIOD whose drops lie nearest to whole dollars
+// (the shortest of the nearest), so that the shifts break as seldom as
+// possible; an exact one for the small denominators of round books (3.75 and
+// 6.25 need 15 and 25). Every stake drop counts, but only the best return
+// drop, since only one failing row's return needs to shift. Only speed depends
+// on the choice.
+Period FindPeriod(const LeadRows& rows) noexcept {
+    Period best;
+    double bestOffWhole = LARGEST_OFF_WHOLE;
+    for (std::int64_t length = 1; length <= LONGEST_PERIOD; ++length) {
+        Period period;
+        std::array<double, RUNNER_COUNT> returnOffWhole{};
+        const double stakeOffWhole =
+            MeasurePeriod(rows, length, bestOffWhole, period, returnOffWhole);
+        if (stakeOffWhole >= bestOffWhole) continue;
+        auto& order = period.byReturnOffWhole;
+        for (int i = 0; i < rows.count; ++i) {  // insertion sort of at most five rows
+            int at = i;
+            for (; at > 0 && returnOffWhole[order[at - 1]] > returnOffWhole[i]; --at) {
+                order[at] = order[at - 1];
+            }
+            order[at] = i;
+        }
+        const double offWhole = std::max(stakeOffWhole, returnOffWhole[order[0]]);
+        if (offWhole < bestOffWhole) {
+            best = period;
+            bestOffWhole = offWhole;
+            if (offWhole == 0.0) break;
+        }
+    }
+    return best;
+}
+
+// True when every real within the rounding of [low, high] lies in one binade
+// [2^p, 2^(p+1)) with p <= 51.
+bool WithinOneBinade(double low, double high) noexcept {
+    if (!(low > 0.0)) return false;
+    int exponent = 0;
+    std::frexp(low, &exponent);  // low in [2^(exponent - 1), 2^exponent)
+    return exponent - 1 <= 51 && low >= std::ldexp(1.0 + BINADE_EDGE, exponent - 1) &&
+           high <= std::ldexp(1.0 - BINADE_EDGE, exponent);
+}
+
+// Postcondition: true only when, from lead stake top down to
+// top - periods * P, every row's stake drops by exactly its e each period and
+// row r's return by exactly its w.
+// Proof: in a binade [2^p, 2^(p+1)) with p <= 51 the doubles are at most 1/2
+// apart and each integer is one with an even last digit, so a real v there has
+// trunc(fl(v)) = floor(v + 2^(p-53)). Within one binade a stake therefore
+// drops by floor(P / n) or ceil(P / n) from L to L - P, and a return by
+// floor(e * d) or ceil(e * d) from stake s to s - e: each drop is one of two
+// neighbours, e (or w) one of them, and every drop is >= 0 (monotone). If the
+// drops add up to periods * e, every one of them is e.
+bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
+                    std::int64_t periods, int r) noexcept {
+    CountStep();
+    const std::int64_t bottom = top - periods * period.length;
+    for (int i = 0; i < rows.count; ++i) {
+        const double n = rows.normalised[i];
+        if (n == 1.0) continue;  // stakes the lead stake exactly; e = P
+        const double high = static_cast<double>(top) / n;
+        const double low = static_cast<double>(bottom) / n;
+        const std::int64_t drop = TruncateWide(high) - TruncateWide(low);
+        if (drop != periods * period.stakeDrop[i]) return false;
+        if (drop != 0 && !WithinOneBinade(low, high)) return false;
+    }
+    const double d = rows.dividend[r];
+    const double highStake = static_cast<double>(RowStake(top, rows.normalised[r]));
+    const double lowStake = static_cast<double>(RowStake(bottom, rows.normalised[r]));
+    const double high = highStake * d;
+    const double low = lowStake * d;
+    const std::int64_t drop = TruncateWide(high) - TruncateWide(low);
+    if (drop != periods * period.returnDrop[r]) return false;
+    return drop == 0 || (high < LARGEST_SHIFTED_RETURN && WithinOneBinade(low, high));
+}
+
+using FailingRows = std::array<int, LONGEST_PERIOD>;  // a failing row per lead stake of a period
+
+// How many periods down from the block at top every fraction the shift needs
+// stays on one side of a whole dollar, each moving by its drop's distance from
+// a whole dollar per period. Only an estimate: the shift checks it.
+std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
+                                        std::int64_t top, const FailingRows& failing) noexcept {
+    double periods = 0x1p40;  // beyond any run: at most 2^31 lead stakes are searched
+    const auto keep = [&periods](double fraction, double offWhole) {
+        if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
+        if (offWhole < 0.0) periods = std::min(periods, (1.0 - fraction) / -offWhole);
+    };
+    for (std::int64_t i = 0; i < period.length; ++i) {
+        const double lead = static_cast<double>(top - i);
+        for (int j = 0; j < rows.count; ++j) {
+            if (rows.normalised[j] == 1.0) continue;
+            const double share = lead / rows.normalised[j];
+            keep(share - std::floor(share), period.stakeOffWhole[j]);
+        }
+        const int r = failing[static_cast<std::size_t>(i)];
+        const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
+        keep(returned - std::floor(returned), period.returnOffWhole[r]);
+    }
+    return static_cast<std::int64_t>(periods);
+}
+
+// For each lead stake of the period at top, a failing row whose return drops
+// by at least the total (w >= E); false when one has none.
+bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t top,
+                     FailingRows& failing) noexcept {
+    for (std::int64_t i = 0; i < period.length; ++i) {
+        const BetRowFigures figures = CountedRows(rows, top - i);
+        int chosen = -1;
+        for (int k = 0; k < rows.count && chosen < 0; ++k) {
+            const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
+            if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
+                chosen = r;
+            }
+        }
+        if (chosen < 0) return false;
+        failing[static_cast<std::size_t>(i)] = chosen;
+    }
+    return true;
+}
+
+// Postcondition: given that lead stake top fails, every lead stake above the
+// result up to top fails (the result is top when the shift rules out
+// nothing); lead stakes below least are never looked at.
+// Proof: each lead stake of the top period fails on some row r with w_r >= E.
+// While ShiftsByPeriod holds, the step at L - k * P is the one at L with every
+// stake moved by its e, the total by E and row r's return by w_r, so r's
+// profit R_r - T changes by E - w_r <= 0 each period: it keeps failing. Once a
+// drop differs it differs in every longer run, so whether the shift holds for
+// a number of periods changes only once and the last run that holds is a
+// search.
+std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
+                          std::int64_t least) noexcept {
+    const std::int64_t length = period.length;
+    const std::int64_t blockBottom = top - length + 1;
+    if (blockBottom - length < least) return top;
+    FailingRows failing;
+    if (!FindFailingRows(rows, period, top, failing)) return top;
+    const auto shifts = [&](std::int64_t periods) {
+        if (periods == 0) return true;
+        for (std::int64_t i = 0; i < length; ++i) {
+            if (!ShiftsByPeriod(rows, period, top - i, periods,
+                                failing[static_cast<std::size_t>(i)])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::int64_t most = (blockBottom - least) / length;
+    // Any number of periods for which the shift holds will do.
+    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, failing));
+    if (good > 0 && !shifts(good)) {
+        good -= good / ESTIMATE_BACKOFF + 1;
+        while (good > 0 && !shifts(good)) good /= 2;
+    }
+    // Every lead stake from blockBottom - good * P up to top fails.
+    return good == 0 ? top : blockBottom - good * length - 1;
+}
+
+}  // namespace
+
+std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failure) noexcept {
+    if (!Uses(Shortcut::BetPeriodShift)) return failure.leadStake;
+    if (failure.count == PERIOD_ATTEMPT_INTERVAL) {
+        period_ = FindPeriod(search.rows);
+        nextAttempt_ = PERIOD_ATTEMPT_INTERVAL;
+    }
+    if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
+    const std::int64_t below = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
+    const bool skipped = below < failure.leadStake;
+    nextAttempt_ =
+        failure.count + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period_.length));
+    return below;
+}
+
+}  // namespace stakecalc::detail::bet

@@ -1,0 +1,152 @@
+// The number theory both fast searches share, each function once, with its
+// preconditions stated beside it and checked in debug builds. Internal.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "stakecalc/stakes.h"
+#include "step_count.h"
+
+namespace stakecalc::detail {
+
+// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
+// there is none. Preconditions: 0 <= a < m, 0 < l <= r < m, a * m < 2^62.
+// Both searches walk a row's stake fraction as the residue (L * a) mod m.
+// Proof: if some multiple of a lies in [l, r] the least is ceil(l / a) * a.
+// Otherwise r - l < a, each y = floor(a * x / m) allows at most one x, namely
+// ceil((l + m * y) / a), which grows with y; so the least x comes from the
+// least y for which [l + m * y, r + m * y] holds a multiple of a, that is
+// (-m * y) mod a lies in [l mod a, r mod a] (a run without a multiple of a),
+// or (m mod a) * y mod a lies in [a - r mod a, a - l mod a]: the same problem
+// with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
+// below the top every value is below a; at the top a * x <= r + a < 2m, and
+// m * y < m * a, so nothing passes 2^63.
+inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
+                                            std::int64_t r) noexcept {
+    assert(0 <= a && a < m && 0 < l && l <= r && r < m);
+    assert(a == 0 || m <= (std::int64_t{1} << 62) / a);
+    if (a == 0) return -1;
+    const std::int64_t k = (l + a - 1) / a;
+    if (a * k <= r) return k;
+    const std::int64_t y = LeastMultiplierInWindow(m % a, a, a - r % a, a - l % a);
+    if (y < 0) return -1;
+    return (m * y + l + a - 1) / a;
+}
+
+// A positive float widened to double as odd * 2^exponent, odd an odd integer
+// below 2^24. Precondition: value is positive, finite and a float's value.
+struct OddPower {
+    std::int64_t odd = 1;
+    int exponent = 0;
+};
+
+OddPower SplitOdd(double value) noexcept;
+
+// The denominator of the fraction of L / n for a whole L, with n = odd * 2^e:
+// odd * 2^max(e, 0). Exact while that stays below 2^63 (e <= 39).
+std::int64_t FractionDenominator(const OddPower& n) noexcept;
+
+// A double estimate of a lead stake clamped into [lo, hi]; NaN gives lo.
+// Precondition: lo <= hi.
+inline std::int64_t ClampEstimate(double estimate, std::int64_t lo, std::int64_t hi) noexcept {
+    assert(lo <= hi);
+    if (!(estimate > static_cast<double>(lo))) return lo;
+    if (estimate >= static_cast<double>(hi)) return hi;
+    return static_cast<std::int64_t>(estimate);
+}
+
+// Postcondition: the largest x in [lo, hi] where holds(x), or lo - 1 when
+// there is none. Precondition: holds is true up to some point and false beyond
+// it. The guess only decides how fast the answer is reached: the search
+// gallops from it (strides doubling), then halves a bracket.
+template <typename Predicate>
+std::int64_t LastWhere(const Predicate& holds, std::int64_t lo, std::int64_t hi,
+                       std::int64_t guess) noexcept {
+    if (lo > hi) return lo - 1;
+    guess = std::clamp(guess, lo, hi);
+    std::int64_t good;  // holds(good)
+    std::int64_t bad;   // !holds(bad)
+    if (holds(guess)) {
+        good = guess;
+        for (std::int64_t stride = 1;; stride *= 2) {
+            if (good == hi) return hi;
+            const std::int64_t probe = hi - good > stride ? good + stride : hi;
+            if (!holds(probe)) {
+                bad = probe;
+                break;
+            }
+            good = probe;
+        }
+    } else {
+        bad = guess;
+        for (std::int64_t stride = 1;; stride *= 2) {
+            if (bad == lo) return lo - 1;
+            const std::int64_t probe = bad - lo > stride ? bad - stride : lo;
+            if (holds(probe)) {
+                good = probe;
+                break;
+            }
+            bad = probe;
+        }
+    }
+    while (bad - good > 1) {
+        const std::int64_t middle = good + (bad - good) / 2;
+        (holds(middle) ? good : bad) = middle;
+    }
+    return good;
+}
+
+// The place in [from, count), other than except, whose share is the least
+// below 2, or -1 when none is: the narrowest of the rows' windows or boxes
+// (a share of 2 or more marks a row without one).
+int NarrowestRow(const std::array<double, RUNNER_COUNT>& share, int from, int count,
+                 int except = -1) noexcept;
+
+// The residues rho = (L * multiplier) mod D that a row's fraction may take:
+// [low, high], wrapping past D when low > high. L / n = L * multiplier / D.
+struct ResidueWindow {
+    std::int64_t multiplier = 0;   // below denominator
+    std::int64_t denominator = 0;  // 0 for a row not followed
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+
+    bool Holds(std::int64_t residue) const noexcept {
+        return low <= high ? residue >= low && residue <= high : residue >= low || residue <= high;
+    }
+
+    // Precondition: leadStake >= 0 and multiplier * denominator < 2^63.
+    std::int64_t Residue(std::int64_t leadStake) const noexcept {
+        return leadStake % denominator * multiplier % denominator;
+    }
+
+    // How many residues the window holds.
+    std::int64_t Width() const noexcept {
+        return low <= high ? high - low + 1 : high + 1 + denominator - low;
+    }
+
+    // rho(L - k) = (rho(L) + k * DownStep()) mod D.
+    std::int64_t DownStep() const noexcept { return (denominator - multiplier) % denominator; }
+
+    // The least k >= 0 with (residue + k * step) mod D inside, or -1 when
+    // there is none. Precondition: 0 <= residue, step < D.
+    std::int64_t StepsInto(std::int64_t residue, std::int64_t step) const noexcept {
+        assert(0 <= residue && residue < denominator && 0 <= step && step < denominator);
+        if (Holds(residue)) return 0;
+        CountWalkMove();
+        // The window shifted by -residue leaves out 0, so it does not wrap.
+        const auto shifted = [&](std::int64_t r) {
+            return ((r - residue) % denominator + denominator) % denominator;
+        };
+        return LeastMultiplierInWindow(step, denominator, shifted(low), shifted(high));
+    }
+
+    // The least k >= 0 with L - k inside, or -1 when there is none.
+    std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
+        return StepsInto(Residue(leadStake), DownStep());
+    }
+};
+
+}  // namespace stakecalc::detail

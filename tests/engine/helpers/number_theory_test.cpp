@@ -1,0 +1,192 @@
+// The shared number theory against brute force: a table per helper with the
+// edges of its size conditions, then seeded random cases checked by
+// enumeration.
+#include "number_theory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace stakecalc::detail {
+namespace {
+
+// The least x in [0, m) with l <= a * x mod m <= r, or -1: a * x mod m repeats
+// with a period dividing m.
+std::int64_t LeastMultiplierByEnumeration(std::int64_t a, std::int64_t m, std::int64_t l,
+                                          std::int64_t r, std::int64_t upTo) {
+    for (std::int64_t x = 0; x < upTo; ++x) {
+        const std::int64_t residue = static_cast<std::int64_t>(static_cast<__int128>(a) * x % m);
+        if (residue >= l && residue <= r) return x;
+    }
+    return -1;
+}
+
+TEST(LeastMultiplierInWindow, TableOfEdges) {
+    const std::int64_t big = (std::int64_t{1} << 31) + 1;  // a * m just below 2^62 with a = m - 2
+    const struct {
+        const char* name;
+        std::int64_t a, m, l, r;
+        std::int64_t expected;
+    } cases[] = {
+        {"a = 0 never leaves residue 0", 0, 7, 1, 6, -1},
+        {"a = m - 1 walks down from m - 1", 6, 7, 3, 3, 4},
+        {"a = m - 1, window of width 1", 6, 7, 4, 5, 2},
+        {"window of width m - 1 holds every nonzero residue", 3, 7, 1, 6, 1},
+        {"one residue, reached late", 3, 7, 2, 2, 3},
+        {"common factor leaves odd residues out", 2, 4, 1, 1, -1},
+        {"common factor, window of width 1", 4, 6, 2, 3, 2},
+        {"first multiple already inside", 5, 100, 10, 12, 2},
+        {"a * m near 2^62, the far residue", big - 2, big, big - 2000, big - 2000, 1000},
+        {"a * m near 2^62, width 1", big - 2, big, 1, 2, (big - 1) / 2},
+        {"a = 1, the last residue of a large m", 1, big, big - 1, big - 1, big - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeastMultiplierInWindow(c.a, c.m, c.l, c.r), c.expected) << c.name;
+        if (c.m < 100'000) {
+            EXPECT_EQ(c.expected, LeastMultiplierByEnumeration(c.a, c.m, c.l, c.r, c.m)) << c.name;
+        } else {
+            const auto residue =
+                static_cast<std::int64_t>(static_cast<__int128>(c.a) * c.expected % c.m);
+            EXPECT_TRUE(residue >= c.l && residue <= c.r) << c.name;
+            // Nothing smaller, as far as enumeration reaches.
+            const std::int64_t reach = std::min(c.expected, std::int64_t{1} << 20);
+            EXPECT_EQ(LeastMultiplierByEnumeration(c.a, c.m, c.l, c.r, reach), -1) << c.name;
+        }
+    }
+}
+
+TEST(LeastMultiplierInWindow, SeededAgainstEnumeration) {
+    std::mt19937_64 random(0x5eed'7001);
+    for (int i = 0; i < 20'000; ++i) {
+        const std::int64_t m = std::uniform_int_distribution<std::int64_t>(2, 3000)(random);
+        const std::int64_t a = std::uniform_int_distribution<std::int64_t>(0, m - 1)(random);
+        std::int64_t l = std::uniform_int_distribution<std::int64_t>(1, m - 1)(random);
+        std::int64_t r = std::uniform_int_distribution<std::int64_t>(1, m - 1)(random);
+        if (l > r) std::swap(l, r);
+        if (i % 4 == 0) r = l;  // one residue: where the recursion goes deepest
+        ASSERT_EQ(LeastMultiplierInWindow(a, m, l, r), LeastMultiplierByEnumeration(a, m, l, r, m))
+            << a << " " << m << " " << l << " " << r;
+    }
+}
+
+TEST(LastWhere, TableAndEveryGuess) {
+    // holds(x) is x <= edge; the answer is the edge clamped into [lo - 1, hi].
+    for (std::int64_t lo : {-3, 0, 1}) {
+        for (std::int64_t hi : {lo - 1, lo, lo + 1, lo + 40}) {
+            for (std::int64_t edge = lo - 3; edge <= hi + 3; ++edge) {
+                for (std::int64_t guess = lo - 5; guess <= hi + 5; ++guess) {
+                    int calls = 0;
+                    const auto holds = [&](std::int64_t x) {
+                        ++calls;
+                        EXPECT_TRUE(x >= lo && x <= hi) << "asked outside the range";
+                        return x <= edge;
+                    };
+                    const std::int64_t expected = lo > hi ? lo - 1 : std::clamp(edge, lo - 1, hi);
+                    ASSERT_EQ(LastWhere(holds, lo, hi, guess), expected)
+                        << lo << " " << hi << " " << edge << " " << guess;
+                    EXPECT_LE(calls, 16);  // a gallop and a halving of at most 6 bits each
+                }
+            }
+        }
+    }
+}
+
+TEST(LastWhere, FarAnswersInFewCalls) {
+    const std::int64_t hi = std::int64_t{1} << 40;
+    for (std::int64_t edge : {std::int64_t{0}, std::int64_t{12345}, hi - 7, hi}) {
+        int calls = 0;
+        const auto holds = [&](std::int64_t x) {
+            ++calls;
+            return x <= edge;
+        };
+        EXPECT_EQ(LastWhere(holds, 0, hi, 5), edge);
+        EXPECT_LE(calls, 2 * 41 + 2) << edge;
+    }
+}
+
+TEST(ClampEstimate, EveryKindOfDouble) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double estimate;
+        std::int64_t expected;
+    } cases[] = {
+        {std::nan(""), 10}, {-inf, 10},  {inf, 20},  {9.99, 10},  {10.0, 10},
+        {10.7, 10},         {19.99, 19}, {20.0, 20}, {1e300, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampEstimate(c.estimate, 10, 20), c.expected) << c.estimate;
+    EXPECT_EQ(ClampEstimate(5.5, 7, 7), 7);
+}
+
+TEST(SplitOdd, TableAndSeededFloats) {
+    const struct {
+        float value;
+        std::int64_t odd;
+        int exponent;
+    } cases[] = {
+        {1.0f, 1, 0},
+        {0.5f, 1, -1},
+        {3.75f, 15, -2},
+        {6.0f, 3, 1},
+        {0x1p127f, 1, 127},
+        {0x1p-149f, 1, -149},
+        {0x1.fffffep127f, 0xffffff, 104},
+        {0x1.000002p0f, 0x800001, -23},
+    };
+    for (const auto& c : cases) {
+        const OddPower split = SplitOdd(c.value);
+        EXPECT_EQ(split.odd, c.odd) << c.value;
+        EXPECT_EQ(split.exponent, c.exponent) << c.value;
+    }
+    std::mt19937 random(0x5eed'7002);
+    for (int i = 0; i < 100'000; ++i) {
+        const std::uint32_t bits = random() & 0x7f7fffffu;  // positive, finite
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!(value > 0.0f)) continue;
+        const OddPower split = SplitOdd(value);
+        ASSERT_EQ(split.odd % 2, 1) << value;
+        ASSERT_LT(split.odd, std::int64_t{1} << 24) << value;
+        ASSERT_EQ(std::ldexp(static_cast<double>(split.odd), split.exponent), value) << value;
+    }
+}
+
+TEST(NarrowestRow, LeastShareBelowTwo) {
+    const std::array<double, RUNNER_COUNT> share = {0.5, 0.25, 2.0, 0.25, 1.0};
+    EXPECT_EQ(NarrowestRow(share, 0, 5), 1);     // the first of a tie
+    EXPECT_EQ(NarrowestRow(share, 0, 5, 1), 3);  // the other of the tie
+    EXPECT_EQ(NarrowestRow(share, 2, 3), -1);    // only a row without a window
+    EXPECT_EQ(NarrowestRow(share, 4, 5), 4);
+    EXPECT_EQ(NarrowestRow(share, 0, 0), -1);
+    EXPECT_EQ(NarrowestRow(share, 0, 1, 0), -1);
+}
+
+TEST(ResidueWindow, StepsIntoAgainstEnumeration) {
+    std::mt19937_64 random(0x5eed'7003);
+    for (int i = 0; i < 20'000; ++i) {
+        ResidueWindow window;
+        window.denominator = std::uniform_int_distribution<std::int64_t>(2, 500)(random);
+        auto residueIn = std::uniform_int_distribution<std::int64_t>(0, window.denominator - 1);
+        window.multiplier = residueIn(random);
+        window.low = residueIn(random);
+        window.high = residueIn(random);  // low > high wraps past D
+        if (window.Width() == window.denominator) continue;
+        const std::int64_t residue = residueIn(random);
+        const std::int64_t step = residueIn(random);
+        std::int64_t expected = -1;
+        for (std::int64_t k = 0; k < window.denominator && expected < 0; ++k) {
+            if (window.Holds((residue + k * step) % window.denominator)) expected = k;
+        }
+        ASSERT_EQ(window.StepsInto(residue, step), expected)
+            << window.denominator << " [" << window.low << ", " << window.high << "] " << residue
+            << " " << step;
+    }
+}
+
+}  // namespace
+}  // namespace stakecalc::detail

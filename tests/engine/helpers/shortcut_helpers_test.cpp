@@ -1,0 +1,265 @@
+// The helpers that carry the shortcuts' proofs, each against brute force: the
+// fraction limits and residue windows of Bet's box, its joint walk, and
+// Profit's reciprocal remainder, bracket and box moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "bet/fraction_bound.h"
+#include "bet/fraction_box.h"
+#include "bet/joint_walk.h"
+#include "profit/exact_rate.h"
+#include "profit/fraction_box.h"
+#include "profit/window_bracket.h"
+#include "stakecalc/detail/stakes_internal.h"
+
+namespace stakecalc::detail {
+namespace {
+
+float RandomFloat(std::mt19937_64& random, double lo, double hi) {
+    const double share = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    return static_cast<float>(std::exp(std::log(lo) + share * (std::log(hi) - std::log(lo))));
+}
+
+// f = L / n - trunc(fl(L / n)) exactly, as a long double: n = odd * 2^e, so
+// L / n = L * 2^-e / odd and the difference is a fraction of whole numbers.
+long double StakeFraction(std::int64_t leadStake, double normalised) {
+    const OddPower n = SplitOdd(normalised);
+    const std::int64_t stake = TruncateWide(static_cast<double>(leadStake) / normalised);
+    if (n.exponent <= 0) {
+        const __int128 numerator = (static_cast<__int128>(leadStake) << -n.exponent) -
+                                   static_cast<__int128>(stake) * n.odd;
+        return static_cast<long double>(numerator) / static_cast<long double>(n.odd);
+    }
+    const __int128 denominator = static_cast<__int128>(n.odd) << n.exponent;
+    const __int128 numerator = leadStake - static_cast<__int128>(stake) * denominator;
+    return static_cast<long double>(numerator) / static_cast<long double>(denominator);
+}
+
+TEST(LimitFraction, HoldsForSampledLeadStakes) {
+    std::mt19937_64 random(0x5eed'7101);
+    std::vector<double> dividends = {1.0, 1.5,           3.75,  1.0000001192092896,
+                                     7.0, 0x1.fffffep30, 0x1p31};
+    for (int i = 0; i < 200; ++i) dividends.push_back(RandomFloat(random, 1.0, 1e6));
+    for (const double n : dividends) {
+        const bet::FractionLimit limit = bet::LimitFraction(n);
+        for (int j = 0; j < 2000; ++j) {
+            const std::int64_t lead = j < 1000 ? j + 1
+                                               : std::uniform_int_distribution<std::int64_t>(
+                                                     1, (std::int64_t{1} << 31) - 1)(random);
+            const long double f = StakeFraction(lead, n);
+            ASSERT_LE(f, 1.0L - limit.gap) << n << " at " << lead;
+            ASSERT_GE(f, -static_cast<long double>(limit.below)) << n << " at " << lead;
+        }
+    }
+}
+
+TEST(FitWindow, HoldsEveryResidueWhoseFractionFits) {
+    std::mt19937_64 random(0x5eed'7102);
+    for (int i = 0; i < 3000; ++i) {
+        ResidueWindow window;
+        window.denominator = std::uniform_int_distribution<std::int64_t>(2, 3000)(random);
+        window.multiplier = 1;
+        auto limit = std::uniform_real_distribution<double>(-0.1, 1.1);
+        double floor = limit(random);
+        double ceiling = limit(random);
+        if (floor > ceiling) std::swap(floor, ceiling);
+        const bool mayRoundUp = i % 2 == 0;
+        const bool fits = bet::FitWindow(window, floor, ceiling, mayRoundUp);
+        const long double d = static_cast<long double>(window.denominator);
+        for (std::int64_t rho = 0; rho < window.denominator; ++rho) {
+            const long double f = static_cast<long double>(rho) / d;
+            const bool inside = f >= floor && f <= ceiling;
+            // A stake rounds up only with rho the last residue or so (1 - rho / D <= 2^-23).
+            const bool roundsUpInside = mayRoundUp && rho == window.denominator - 1 &&
+                                        f - 1.0L >= floor && f - 1.0L <= ceiling;
+            if (inside || roundsUpInside) {
+                ASSERT_TRUE(fits) << floor << " " << ceiling << " " << window.denominator;
+                ASSERT_TRUE(window.Holds(rho)) << rho << " / " << window.denominator << " in ["
+                                               << floor << ", " << ceiling << "]";
+            }
+        }
+    }
+}
+
+// Near-even books of two to four rows with dividends in [1.25, 40], the last
+// closing the book 10^-9 to 10^-4 either side of even, over blocks of lead
+// stakes from 10^4 to 2 * 10^9: every profiting step found by evaluating each one has its
+// fractions in the box, and a box found empty has no profiting step.
+TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
+    std::mt19937_64 random(0x5eed'7107);
+    int profiting = 0;
+    int empty = 0;
+    int tightened = 0;
+    for (int i = 0; i < 300; ++i) {
+        RunnerSheet sheet;
+        const int count = std::uniform_int_distribution<int>(2, 4)(random);
+        double reciprocals = 0.0;
+        for (int row = 0; row + 1 < count; ++row) {
+            sheet.dividend[row] = RandomFloat(random, 1.25, 40.0);
+            reciprocals += 1.0 / sheet.dividend[row];
+        }
+        if (reciprocals > 0.8) continue;
+        const double share =
+            1.0 - reciprocals + std::uniform_real_distribution<double>(-1e-4, 1e-4)(random);
+        sheet.dividend[count - 1] = static_cast<float>(1.0 / share);
+        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+        const LeadRows rows = CollectLeadRows(sheet, normalised);
+        const auto top = static_cast<std::int64_t>(
+            std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+        const std::int64_t bottom = top - 3000;
+        std::array<double, RUNNER_COUNT> floor{};
+        std::array<double, RUNNER_COUNT> ceiling{};
+        for (int row = 0; row < rows.count; ++row) {
+            const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
+            floor[row] = -limit.below;
+            ceiling[row] = 1.0 - limit.gap;
+        }
+        const std::array<double, RUNNER_COUNT> startFloor = floor;
+        const std::array<double, RUNNER_COUNT> startCeiling = ceiling;
+        const bool some =
+            bet::BoxFractions(rows, bet::PerDollarUp(rows), bottom, top, floor, ceiling);
+        empty += some ? 0 : 1;
+        tightened += some && (floor != startFloor || ceiling != startCeiling) ? 1 : 0;
+        for (std::int64_t lead = bottom; lead <= top; ++lead) {
+            const BetStep step = EvaluateBetStep(rows, lead);
+            if (step.lowestReturn <= step.total) continue;
+            ++profiting;
+            ASSERT_TRUE(some) << i << " at " << lead;
+            for (int row = 0; row < rows.count; ++row) {
+                const long double f = StakeFraction(lead, rows.normalised[row]);
+                ASSERT_TRUE(f >= floor[row] && f <= ceiling[row])
+                    << i << " row " << row << " at " << lead << ": " << static_cast<double>(f)
+                    << " not in [" << floor[row] << ", " << ceiling[row] << "]";
+            }
+        }
+    }
+    // The fixture still reaches profiting steps, empty boxes and tight ones.
+    EXPECT_GT(profiting, 1000);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(tightened, 0);
+}
+
+// Every lead stake of [bottom, top] inside every window, highest first.
+std::vector<std::int64_t> InsideEveryWindow(const bet::Windows& windows, int count,
+                                            std::int64_t bottom, std::int64_t top) {
+    std::vector<std::int64_t> inside;
+    for (std::int64_t lead = top; lead >= bottom; --lead) {
+        bool all = true;
+        for (int i = 0; i < count && all; ++i) all = windows[i].Holds(windows[i].Residue(lead));
+        if (all) inside.push_back(lead);
+    }
+    return inside;
+}
+
+TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
+    std::mt19937_64 random(0x5eed'7103);
+    for (int i = 0; i < 400; ++i) {
+        const int count = static_cast<int>(std::uniform_int_distribution<int>(2, 3)(random));
+        bet::Windows windows{};
+        for (int w = 0; w < count; ++w) {
+            ResidueWindow& window = windows[w];
+            window.denominator = std::uniform_int_distribution<std::int64_t>(3, 1 << 16)(random);
+            auto residue = std::uniform_int_distribution<std::int64_t>(0, window.denominator - 1);
+            window.multiplier = residue(random);
+            window.low = residue(random);
+            const std::int64_t width =
+                std::uniform_int_distribution<std::int64_t>(1, window.denominator / 3 + 1)(random);
+            window.high = (window.low + width - 1) % window.denominator;
+        }
+        const std::int64_t top =
+            std::uniform_int_distribution<std::int64_t>(1 << 20, 1 << 30)(random);
+        const std::int64_t bottom =
+            top - std::uniform_int_distribution<std::int64_t>(0, 20'000)(random);
+        const std::int64_t stride = std::uniform_int_distribution<std::int64_t>(1, 300)(random);
+        bet::JointHits hits;
+        int hitCount = 0;
+        const std::vector<std::int64_t> expected = InsideEveryWindow(windows, count, bottom, top);
+        const bool listed = bet::WalkJointly(windows, count, stride, bottom, top, hits, hitCount);
+        ASSERT_EQ(listed, expected.size() <= static_cast<std::size_t>(bet::JOINT_HIT_CAPACITY))
+            << i;
+        if (!listed) continue;
+        ASSERT_EQ(std::vector<std::int64_t>(hits.begin(), hits.begin() + hitCount), expected) << i;
+    }
+}
+
+TEST(ReciprocalRemainder, IsOneLessNTimesRExactly) {
+    std::mt19937_64 random(0x5eed'7104);
+    std::vector<double> dividends = {1.0, 3.0, 0x1.fffffep0, 0x1p34, 10.0, 0x1.000002p0};
+    for (int i = 0; i < 20'000; ++i) dividends.push_back(RandomFloat(random, 1.0, 0x1p34));
+    for (const double n : dividends) {
+        const double r = 1.0 / n;
+        // n = N * 2^a and r = R * 2^b with N and R whole: 1 - n * r = (2^s - N * R) * 2^-s.
+        int a = 0;
+        int b = 0;
+        const auto nWhole = static_cast<__int128>(std::ldexp(std::frexp(n, &a), 24));
+        const auto rWhole = static_cast<__int128>(std::ldexp(std::frexp(r, &b), 53));
+        const int s = -((a - 24) + (b - 53));
+        const __int128 exact = (static_cast<__int128>(1) << s) - nWhole * rWhole;
+        ASSERT_EQ(std::ldexp(profit::ReciprocalRemainder(n, r), s), static_cast<double>(exact))
+            << n;
+    }
+}
+
+TEST(WhereAbove, KeepsEveryLeadStakeAboveTheFloor) {
+    std::mt19937_64 random(0x5eed'7105);
+    auto any = std::uniform_real_distribution<double>(-1.0, 1.0);
+    for (int i = 0; i < 20'000; ++i) {
+        const double slope =
+            i % 10 == 0 ? 0.0 : any(random) * std::pow(10.0, -6.0 * std::fabs(any(random)));
+        const double floor = any(random) * 3000.0;
+        const profit::LeadRange range{1, 100'000};
+        const profit::LeadRange kept = profit::WhereAbove(slope, floor, range);
+        for (std::int64_t lead = range.first; lead <= range.last; lead += 1 + lead / 50) {
+            const long double product = static_cast<long double>(lead) * slope;
+            if (!(product > floor)) continue;
+            ASSERT_TRUE(lead >= kept.first && lead <= kept.last)
+                << slope << " " << floor << " " << lead << " not in [" << kept.first << ", "
+                << kept.last << "]";
+        }
+    }
+}
+
+// The next lead stake after one inside a row's box whose numerator lies in it
+// again, by enumeration.
+std::int64_t NextInsideByEnumeration(const profit::BoxRow& row, std::int64_t lead) {
+    for (std::int64_t g = 1; g <= row.fraction.denominator; ++g) {
+        if ((lead + g) * row.fraction.scale % row.fraction.denominator >= row.least) return g;
+    }
+    return -1;
+}
+
+TEST(BoxMoves, NextInBoxAndNextMoveAgainstEnumeration) {
+    std::mt19937_64 random(0x5eed'7106);
+    for (int i = 0; i < 3000; ++i) {
+        profit::BoxRow row;
+        const std::int64_t odd =
+            2 * std::uniform_int_distribution<std::int64_t>(1, 2000)(random) + 1;
+        const int power = static_cast<int>(std::uniform_int_distribution<int>(0, 6)(random));
+        row.fraction = i % 2 == 0 ? profit::RowFraction{std::int64_t{1} << power, odd}
+                                  : profit::RowFraction{1, odd << power};
+        row.least =
+            std::uniform_int_distribution<std::int64_t>(1, row.fraction.denominator - 1)(random);
+        const std::int64_t from = std::uniform_int_distribution<std::int64_t>(0, 1 << 20)(random);
+        std::int64_t expected = from;
+        while (expected * row.fraction.scale % row.fraction.denominator < row.least) ++expected;
+        ASSERT_EQ(profit::NextInBox(row, from, from + 10 * row.fraction.denominator), expected);
+        const profit::BoxGaps gaps = profit::GapsOfBox(row);
+        if (gaps.forward < 0 || gaps.backward < 0) continue;  // one numerator wide
+        const std::int64_t x = expected * row.fraction.scale % row.fraction.denominator;
+        const profit::BoxMove move = profit::NextMoveInBox(row, gaps, x);
+        const std::int64_t g = move == profit::BoxMove::Forward    ? gaps.forward
+                               : move == profit::BoxMove::Backward ? gaps.backward
+                                                                   : gaps.forward + gaps.backward;
+        ASSERT_EQ(g, NextInsideByEnumeration(row, expected))
+            << row.fraction.scale << " / " << row.fraction.denominator << " least " << row.least
+            << " at " << x;
+    }
+}
+
+}  // namespace
+}  // namespace stakecalc::detail
