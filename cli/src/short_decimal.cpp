@@ -12,28 +12,32 @@ constexpr double POWERS_OF_TEN[MOST_SHORT_DIGITS + 1] = {
 
 }  // namespace
 
+// The digits before the point and those after it, each in a loop of its
+// own: a dividend is read once per sheet line.
 std::optional<float> ShortDecimalValue(std::string_view text) noexcept {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '-' || *at == '+')) ++at;
+    // Past MOST_SHORT_DIGITS the sum may wrap (unsigned, so defined); such a
+    // text is refused below before the sum is used.
     std::uint64_t digits = 0;
-    int digitCount = 0;
-    int afterPoint = -1;  // digits after the point; -1 before it
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digitCount > MOST_SHORT_DIGITS) return std::nullopt;
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            if (afterPoint >= 0) ++afterPoint;
-        } else if (c == '.' && afterPoint < 0) {
-            afterPoint = 0;
-        } else {
-            return std::nullopt;
+    const auto readDigits = [&] {
+        const char* const first = at;
+        for (; at != end && static_cast<unsigned char>(*at - '0') < 10; ++at) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
         }
+        return at - first;
+    };
+    const std::ptrdiff_t wholeDigits = readDigits();
+    std::ptrdiff_t afterPoint = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        afterPoint = readDigits();
     }
-    if (digitCount == 0) return std::nullopt;
-    const double magnitude =
-        static_cast<double>(digits) / POWERS_OF_TEN[afterPoint > 0 ? afterPoint : 0];
+    const std::ptrdiff_t digitCount = wholeDigits + afterPoint;
+    if (at != end || digitCount == 0 || digitCount > MOST_SHORT_DIGITS) return std::nullopt;
+    const double magnitude = static_cast<double>(digits) / POWERS_OF_TEN[afterPoint];
     const auto value = static_cast<float>(magnitude);
     return negative ? -value : value;
 }
