@@ -38,8 +38,13 @@ char* WriteDecimal(char* at, Unsigned value) noexcept {
         std::memcpy(at, &DIGIT_PAIRS[2 * value], 2);
         return at + 2;
     }
-    std::size_t length = 3;
-    for (Unsigned rest = value / 1000; rest > 0; rest /= 10) ++length;
+    if (value < 1000) {
+        at[0] = static_cast<char>('0' + value / 100);
+        std::memcpy(at + 1, &DIGIT_PAIRS[2 * (value % 100)], 2);
+        return at + 3;
+    }
+    std::size_t length = 4;
+    for (Unsigned rest = value / 10000; rest > 0; rest /= 10) ++length;
     char* digit = at + length;
     while (value >= 100) {
         digit -= 2;
