@@ -1,6 +1,7 @@
 #include "stakecalc/cli.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "options.h"
@@ -18,8 +19,45 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t READ_BYTES = 64 * 1024;
 constexpr std::size_t ERROR_BUFFER_BYTES = 16 * 1024;
 
-bool IsFieldSpace(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+// One look-up a byte rather than five comparisons: a line is mostly fields.
+constexpr auto FIELD_SPACE = [] {
+    std::array<bool, 256> space{};
+    for (const unsigned char c : {' ', '\t', '\r', '\v', '\f'}) space[c] = true;
+    return space;
+}();
+
+bool IsFieldSpace(char c) noexcept { return FIELD_SPACE[static_cast<unsigned char>(c)]; }
+
+// The batch keeps this many readable bytes past the end of every line it
+// splits, so that a field's end is looked for eight bytes at a time.
+constexpr std::size_t LINE_PADDING = 8;
+
+// Where among the eight bytes at `at` the first one below '!' lies, 8 when
+// none is: every field space is one, and so are a few other control bytes.
+// The lowest byte flagged is exact, as a borrow only runs upwards from a
+// byte that is below; bytes of 0x80 and above are never flagged.
+std::size_t FirstBelowExclamation(const char* at) noexcept {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+    }
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    const std::uint64_t below = (word - ONES * '!') & ~word & (ONES * 0x80);
+    return below == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(below)) / 8;
+}
+
+// The end of the field that starts at `at`, before `end`, the first byte
+// past `end` being the line's own; LINE_PADDING bytes there are readable.
+const char* FieldEnd(const char* at, const char* end) noexcept {
+    for (;;) {
+        const std::size_t skipped = FirstBelowExclamation(at);
+        at += skipped;
+        if (at >= end) return end;
+        if (skipped < 8) {
+            if (IsFieldSpace(*at)) return at;
+            ++at;  // a control byte within the field
+        }
+    }
 }
 
 // A line's fields: the first MOST_SHEET_FIELDS of them, and how many in all.
@@ -28,15 +66,16 @@ struct LineFields {
     std::size_t count = 0;
 };
 
+// `line` has LINE_PADDING readable bytes past its end.
 void SplitFields(std::string_view line, LineFields& fields) {
     fields.count = 0;
     const char* at = line.data();
     const char* const end = at + line.size();
-    while (at < end) {
+    for (;;) {
         while (at < end && IsFieldSpace(*at)) ++at;
+        if (at == end) break;
         const char* const start = at;
-        while (at < end && !IsFieldSpace(*at)) ++at;
-        if (at == start) break;
+        at = FieldEnd(at, end);
         if (fields.count < MOST_SHEET_FIELDS) {
             fields.first[fields.count] = {start, static_cast<std::size_t>(at - start)};
         }
@@ -80,7 +119,11 @@ class Batch {
 public:
     Batch(const SheetWriter& writer, StakeCalculation calculate, OutputBuffer& out,
           OutputBuffer& err)
-        : m_writer(writer), m_calculate(calculate), m_out(out), m_err(err), m_buffer(READ_BYTES) {}
+        : m_writer(writer),
+          m_calculate(calculate),
+          m_out(out),
+          m_err(err),
+          m_buffer(READ_BYTES + LINE_PADDING) {}
 
     // Answers every line of `input`, its last one too when no line feed ends
     // it. False when the output has failed and the batch should read no more.
@@ -101,15 +144,14 @@ public:
                 end -= begin;
                 begin = 0;
             }
-            if (end == m_buffer.size()) m_buffer.resize(2 * m_buffer.size());  // a long line
+            if (end == Capacity()) m_buffer.resize(2 * Capacity() + LINE_PADDING);  // a long line
             // Whoever waits for an answer has it before the batch waits for them.
             if (input.MightWait()) {
                 m_err.Flush();  // a failure there has nowhere to be told
                 if (!m_out.Flush()) return false;
             }
             int cause = 0;
-            const std::ptrdiff_t count =
-                input.Read(m_buffer.data() + end, m_buffer.size() - end, cause);
+            const std::ptrdiff_t count = input.Read(m_buffer.data() + end, Capacity() - end, cause);
             if (count > 0) {
                 end += static_cast<std::size_t>(count);
                 continue;
@@ -130,6 +172,8 @@ public:
     void OpenFailed() { m_readFailed = true; }
 
 private:
+    std::size_t Capacity() const { return m_buffer.size() - LINE_PADDING; }
+
     void Answer(std::string_view line, bool firstLine) {
         ++m_line;
         if (firstLine && line.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {

@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "quoted.h"
 #include "stakecalc/cli.h"
@@ -15,23 +13,38 @@ namespace {
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-char LowerAscii(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// `lowerName` is lower-case letters only, and a byte with the case bit set
+// equals such a letter only when it is that letter in either case.
 bool EqualsIgnoringCase(std::string_view text, std::string_view lowerName) noexcept {
     if (text.size() != lowerName.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (LowerAscii(text[i]) != lowerName[i]) return false;
+        if ((text[i] | 0x20) != lowerName[i]) return false;
     }
     return true;
 }
 
-bool IsWholeNumber(std::string_view text) noexcept {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i == text.size()) return false;
-    return std::all_of(text.begin() + i, text.end(), IsDigit);
+enum class WholeNumber { NotOne, OutsideInt32, Read };
+
+// [sign] digits and their value, read in one pass; outside 32 bits once the
+// digits pass 2^31 (the limit for a negative number, 2^31 - 1 otherwise).
+WholeNumber ReadWholeNumber(std::string_view text, std::int32_t& value) noexcept {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    if (at == end) return WholeNumber::NotOne;
+    constexpr std::uint64_t limit = std::uint64_t{1} << 31;
+    std::uint64_t magnitude = 0;
+    for (; at != end; ++at) {
+        const auto digit = static_cast<unsigned char>(*at - '0');
+        if (digit >= 10) return WholeNumber::NotOne;
+        // Held at limit + 1 once past it, so that it cannot wrap.
+        magnitude = std::min(magnitude * 10 + digit, limit + 1);
+    }
+    if (magnitude > (negative ? limit : limit - 1)) return WholeNumber::OutsideInt32;
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                               : static_cast<std::int64_t>(magnitude));
+    return WholeNumber::Read;
 }
 
 // [sign] digits [. digits] [e [sign] digits], nothing before or after: the
@@ -41,16 +54,6 @@ bool IsDecimalNumber(std::string_view text) noexcept {
     const char first = text.front();
     const bool startsTheNumber = IsDigit(first) || first == '+' || first == '-' || first == '.';
     return startsTheNumber && DividendTextLength(text) == text.size();
-}
-
-// The value of a whole number, or nothing when it lies outside 32 bits.
-std::optional<std::int32_t> WholeDollars(std::string_view wholeNumber) noexcept {
-    if (wholeNumber.front() == '+') wholeNumber.remove_prefix(1);
-    std::int32_t value = 0;
-    const std::from_chars_result read =
-        std::from_chars(wholeNumber.data(), wholeNumber.data() + wholeNumber.size(), value);
-    if (read.ec != std::errc()) return std::nullopt;
-    return value;
 }
 
 constexpr std::string_view MODE_ARGUMENTS[] = {"bet", "return", "profit"};
@@ -83,17 +86,18 @@ SheetFields ParseSheetFields(const std::string_view* fields, std::size_t count) 
         parsed.error = "missing AMOUNT (whole dollars)";
         return parsed;
     }
-    if (!IsWholeNumber(fields[1])) {
-        parsed.error = Message({"amount ", Quoted(fields[1]), " is not a whole number of dollars"});
-        return parsed;
+    switch (ReadWholeNumber(fields[1], parsed.sheet.amount)) {
+        case WholeNumber::NotOne:
+            parsed.error =
+                Message({"amount ", Quoted(fields[1]), " is not a whole number of dollars"});
+            return parsed;
+        case WholeNumber::OutsideInt32:
+            parsed.error =
+                Message({"amount ", Quoted(fields[1]), " lies outside -2147483648 to 2147483647"});
+            return parsed;
+        case WholeNumber::Read:
+            break;
     }
-    const std::optional<std::int32_t> amount = WholeDollars(fields[1]);
-    if (!amount) {
-        parsed.error =
-            Message({"amount ", Quoted(fields[1]), " lies outside -2147483648 to 2147483647"});
-        return parsed;
-    }
-    parsed.sheet.amount = *amount;
     const std::size_t given = count - 2;
     if (given > static_cast<std::size_t>(RUNNER_COUNT)) {
         parsed.error = Message(

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "stakecalc/stake_form.h"
 
@@ -63,11 +62,12 @@ std::size_t RecordRoom(const SheetFields& fields) {
 enum class Dollars { AsMoney, AsNumbers };
 
 // The sixteen figures, each after `separator`, then the line's end.
-void AppendFigures(RecordCursor& record, const StakeResult& result, char separator,
-                   Dollars dollars) {
+// A template, so that the choice is made once and not per figure.
+template <Dollars dollars>
+RecordCursor AppendFigures(RecordCursor record, const StakeResult& result, char separator) {
     const auto append = [&](std::int32_t figure) {
         record.Append(separator);
-        if (dollars == Dollars::AsMoney) {
+        if constexpr (dollars == Dollars::AsMoney) {
             record.AppendMoney(figure);
         } else {
             record.AppendInteger(figure);
@@ -78,6 +78,7 @@ void AppendFigures(RecordCursor& record, const StakeResult& result, char separat
     }
     append(result.totalOutlay);
     record.Append('\n');
+    return record;
 }
 
 void ReportOnStandardError(OutputBuffer& err, std::uint64_t line, std::string_view reason) {
@@ -93,9 +94,9 @@ void ReportOnStandardError(OutputBuffer& err, std::uint64_t line, std::string_vi
 class MoneyText {
 public:
     explicit MoneyText(std::int32_t dollars = 0) {
-        m_text[0] = '$';
-        m_size = static_cast<std::size_t>(
-            std::to_chars(m_text + 1, m_text + sizeof m_text, dollars).ptr - m_text);
+        RecordCursor text(m_text);
+        text.AppendMoney(dollars);
+        m_size = static_cast<std::size_t>(text.At() - m_text);
     }
     std::string_view View() const { return {m_text, m_size}; }
 
@@ -178,9 +179,9 @@ public:
             out.Append("fail\n");
             return;
         }
-        out.AppendRecord(OK_LINE_ROOM, [&result](RecordCursor& record) {
+        out.AppendRecord(OK_LINE_ROOM, [&result](RecordCursor record) {
             record.Append("ok");
-            AppendFigures(record, result, ' ', Dollars::AsMoney);
+            return AppendFigures<Dollars::AsMoney>(record, result, ' ');
         });
     }
 
@@ -217,7 +218,7 @@ public:
 
     void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
                const StakeResult& result) const override {
-        out.AppendRecord(RecordRoom(fields), [&](RecordCursor& record) {
+        out.AppendRecord(RecordRoom(fields), [&](RecordCursor record) {
             if (line != 0) record.AppendInteger(line);
             record.Append(',');
             record.Append(ModeArgument(fields.sheet.mode));
@@ -229,10 +230,10 @@ public:
             }
             if (!result.succeeded) {
                 record.Append(",false,,,,,,,,,,,,,,,,\n");
-                return;
+                return record;
             }
             record.Append(",true");
-            AppendFigures(record, result, ',', Dollars::AsNumbers);
+            return AppendFigures<Dollars::AsNumbers>(record, result, ',');
         });
     }
 
@@ -249,7 +250,7 @@ public:
 
     void Sheet(OutputBuffer& out, std::uint64_t line, const SheetFields& fields,
                const StakeResult& result) const override {
-        out.AppendRecord(RecordRoom(fields), [&](RecordCursor& record) {
+        out.AppendRecord(RecordRoom(fields), [&](RecordCursor record) {
             record.Append("{\"line\":");
             if (line != 0) {
                 record.AppendInteger(line);
@@ -260,17 +261,17 @@ public:
             record.Append(ModeArgument(fields.sheet.mode));
             record.Append("\",\"amount\":");
             record.AppendInteger(fields.sheet.amount);
-            record.Append(",\"dividends\":[");
+            record.Append(",\"dividends\":[\"");
             for (int row = 0; row < RUNNER_COUNT; ++row) {
-                record.Append(row > 0 ? ",\"" : "\"");
+                if (row > 0) record.Append("\",\"");
                 record.Append(fields.dividendText[row]);
-                record.Append('"');
             }
+            record.Append('"');
             if (!result.succeeded) {
                 record.Append(
                     "],\"succeeded\":false,\"outlay\":null,\"return\":null,\"profit\":null,"
                     "\"total_outlay\":null}\n");
-                return;
+                return record;
             }
             record.Append("],\"succeeded\":true");
             for (const FigureGroup& group : FIGURE_GROUPS) {
@@ -288,6 +289,7 @@ public:
             record.Append(",\"total_outlay\":");
             record.AppendInteger(result.totalOutlay);
             record.Append("}\n");
+            return record;
         });
     }
 

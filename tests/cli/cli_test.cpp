@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -229,9 +230,13 @@ TEST(CliArguments, MalformedIsAnErrorWithUsage) {
         {{"bet", "$100"}, "amount '$100' is not"},
         {{"bet", " 100"}, "amount ' 100' is not"},
         {{"bet", "+"}, "amount '+' is not"},
+        {{"bet", "-"}, "amount '-' is not"},
+        {{"bet", "--", "-12-3"}, "amount '-12-3' is not"},
         {{"bet", ""}, "amount '' is not"},
         {{"bet", "2147483648"}, "amount '2147483648' lies outside"},
         {{"bet", "-2147483649"}, "amount '-2147483649' lies outside"},
+        {{"bet", "+2147483648"}, "amount '+2147483648' lies outside"},
+        {{"bet", "--", "-100000000000000000000000"}, "lies outside"},
         {{"bet", "100000000000000000000000"}, "lies outside"},
         {{"bet", "100", "2.5x"}, "dividend '2.5x' of row 1 is not a decimal number"},
         {{"bet", "100", "2.5", "0x1A"}, "dividend '0x1A' of row 2"},
@@ -522,6 +527,50 @@ TEST(CliFormats, BatchRecordsCarryTheirLineAndErrorsGoToStandardError) {
     }
 }
 
+// Every figure of the answer is FIGURE, so that each format's numbers can be
+// checked at the edges of their lengths and of 32 bits.
+std::int32_t g_figure = 0;
+StakeResult EveryFigure(const RunnerSheet&) {
+    StakeResult result;
+    result.outlay.fill(g_figure);
+    result.returns.fill(g_figure);
+    result.profit.fill(g_figure);
+    result.totalOutlay = g_figure;
+    return result;
+}
+
+TEST(CliFormats, FiguresAreWrittenAsTheirDecimalDigits) {
+    std::vector<std::int32_t> figures = {std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()};
+    for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+        for (const std::int64_t near : {power - 1, power, power + 1, 2 * power, 9 * power}) {
+            if (near > std::numeric_limits<std::int32_t>::max()) continue;
+            figures.push_back(static_cast<std::int32_t>(near));
+            figures.push_back(static_cast<std::int32_t>(-near));
+        }
+    }
+    for (const std::int32_t figure : figures) {
+        SCOPED_TRACE(figure);
+        g_figure = figure;
+        const std::string digits = std::to_string(figure);
+        std::string text = "ok";
+        std::string csv = std::string(CSV_HEADER) + "1,bet," + digits + ",2.5,0.0,0.0,0.0,0.0,true";
+        for (int n = 0; n < 16; ++n) {
+            text += " $" + digits;
+            csv += "," + digits;
+        }
+        const std::string line = "bet " + digits + " 2.5\n";
+        for (const auto& [format, expected] :
+             {std::pair{"--format=text", text + "\n"}, std::pair{"--format=csv", csv + "\n"}}) {
+            TextInput in(line);
+            TextOutput out;
+            TestSystem system(in, out);
+            EXPECT_EQ(RunCli({"--batch", format}, system, EveryFigure), STATUS_CALCULATED);
+            EXPECT_EQ(out.Text(), expected);
+        }
+    }
+}
+
 TEST(CliFormats, EmptyBatchGivesTheHeaderAloneInCsv) {
     EXPECT_EQ(RunWith({"--batch", "--format=csv"}, "").out, CSV_HEADER);
     EXPECT_EQ(RunWith({"--batch", "--format=json"}, "# nothing\n").out, "");
@@ -562,6 +611,58 @@ TEST(CliBatch, ByteOrderMarkAndStrayBytes) {
     for (const BatchLineCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RunWith({"--batch"}, c.input).out, c.expected);
+    }
+}
+
+// A line split at every field space and nowhere else, whatever bytes the
+// fields hold and wherever they fall in the batch's reads: each line's
+// answer is that of its fields as split one byte at a time.
+TEST(CliBatch, SplitsLinesAtFieldSpacesOnly) {
+    constexpr std::string_view spaces = " \t\v\f\r";
+    const std::string fieldBytes =
+        std::string("!09.-+eEaz~") + '\0' + "\x01\x08\x0e\x1f\x7f\x80\xff";
+    const std::vector<std::string> likely = {"bet", "RETURN", "profit", "100",
+                                             "-7",  "2.5",    "12.45"};
+    std::mt19937 random(16);
+    const auto pick = [&random](std::size_t count) { return random() % count; };
+    std::string input;
+    std::string expected;
+    for (int line = 1; line <= 3000; ++line) {
+        std::vector<std::string> fields(pick(9));
+        std::string text(pick(3), spaces[pick(spaces.size())]);
+        for (std::string& field : fields) {
+            if (pick(3) > 0) {
+                field = likely[pick(likely.size())];
+            } else {
+                for (std::size_t n = 1 + pick(20); n > 0; --n)
+                    field += fieldBytes[pick(fieldBytes.size())];
+            }
+            text += field;
+            for (std::size_t n = 1 + pick(3); n > 0; --n) text += spaces[pick(spaces.size())];
+        }
+        input += text + "\n";
+        if (fields.empty() || fields[0].front() == '#') continue;
+        const SheetFields parsed =
+            ParseSheetFields(std::vector<std::string_view>(fields.begin(), fields.end()));
+        expected += parsed.error.empty()
+                        ? "answered\n"
+                        : "error: line " + std::to_string(line) + ": " + parsed.error + "\n";
+    }
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE(chunk);
+        TextInput in(input, chunk);
+        TextOutput out;
+        TestSystem system(in, out);
+        RunCli({"--batch"}, system);
+        std::string answers;
+        std::size_t start = 0;
+        for (std::size_t end; (end = out.Text().find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string answer = out.Text().substr(start, end + 1 - start);
+            const bool sheet = answer.rfind("ok ", 0) == 0 || answer == "fail\n";
+            answers += sheet ? "answered\n" : answer;
+        }
+        EXPECT_EQ(answers, expected);
     }
 }
 
