@@ -1,0 +1,81 @@
+// The lead-stake relaxation of Bet mode (docs/search-bound.md): the ranges of
+// lead stakes outside which no step can profit, from the linear conditions on
+// L and the stakes' fractions with tied rows merged and near-tied rows tied
+// by integer relations. Internal.
+//
+// Claim (postcondition of RelaxLeadStakes): every lead stake in [lowest, top]
+// that lies in none of the returned ranges fails.
+// Proof: for an accepted L, per row r (ceiling, R_r <= s_r * d_r * (1 + u)),
+//   (d_r (1 + u) alpha_r - A) L - d_r (1 + u) f_r + F >= 1,
+// alpha = 1 / n, A the sum of the alpha, F the sum of the fractions f = L alpha
+// - s, each in [-2^-23, 1] (fl(L / n) rounds up to the next integer only
+// within 2^-23 of it); rows with equal n have equal stakes and one f. For two
+// rows a, b: f_a - f_b = L (alpha_a - alpha_b) - w, w = s_a - s_b an integer in
+// the range the fraction limits leave. So for some choice of every relation's
+// w (a case) the point (L, f) satisfies a linear system; a case's range
+// leaves out only L for which CertifiesEmpty proved that system infeasible.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "../lead_steps.h"
+#include "small_simplex.h"
+
+namespace stakecalc::detail::lattice {
+
+// How far below 0 a fraction can lie: fl(L / n) rounds up only within half
+// an ulp of an integer, 2^-23 below 2^31.
+inline constexpr double FRACTION_BELOW = 0x1p-23;
+
+// A linear condition on x = (L, f_1, ..., f_v): coefficient . x >= least.
+// size bounds the sum of the terms' magnitudes over the box, the quantity the
+// rounding of the coefficients is measured against.
+struct LeadCondition {
+    std::array<double, MOST_LP_COLUMNS> coefficient{};
+    double least = 0.0;
+    double size = 0.0;
+};
+
+inline constexpr int MOST_CONDITIONS = 12;
+
+struct LeadSystem {
+    int fractionCount = 0;  // v; x has 1 + v coordinates
+    int count = 0;
+    std::array<LeadCondition, MOST_CONDITIONS> condition{};
+};
+
+// 2^-40 of the terms' sizes: the coefficients are within 16u of theirs and a
+// combination of a dozen of them rounds by at most 32u more, so this covers
+// the rounding some 2^8 times over.
+inline constexpr double CERTIFICATE_ROOM = 0x1p-40;
+
+// Postcondition: true only when no real x with L in [lowestLead, highestLead]
+// and every f in [-FRACTION_BELOW, 1] meets every condition of the system.
+// Proof: for multipliers y >= 0 every such x has c . x >= beta, c = sum y_k
+// coefficient_k, beta = sum y_k least_k; the largest c . x over the box is the
+// sum over coordinates of the larger of c_i at the two ends; CERTIFICATE_ROOM
+// covers the rounding of the coefficients and of these sums.
+bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_CONDITIONS>& multiplier,
+                    double lowestLead, double highestLead) noexcept;
+
+inline constexpr int MOST_CASES = 64;
+
+struct LeadRange {
+    std::int64_t lowest = 0;
+    std::int64_t highest = -1;
+};
+
+struct LeadRanges {
+    int count = 0;
+    std::array<LeadRange, MOST_CASES> range{};
+};
+
+// See the claim above. Precondition: 1 <= lowest, top < 2^31.
+LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64_t top) noexcept;
+
+// The highest lead stake in [lowest, from] inside some range, or lowest - 1.
+std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
+                                std::int64_t lowest) noexcept;
+
+}  // namespace stakecalc::detail::lattice
