@@ -980,7 +980,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     std::int64_t failures = 0;
     std::int64_t nextAttempt = PERIOD_ATTEMPT_INTERVAL;
     FractionBoxSkip boxSkip(rows);
-    detail::lattice::LeadRanges relaxed;
+    detail::lattice::RelaxationSkip relaxation(rows);
     while (leadStake >= range.lowest) {
         const BetStep step = CountedStep(rows, leadStake);
         // Monotone: every lower lead stake has a total at most this one.
@@ -998,11 +998,8 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             }
         }
         // The relaxation (docs/search-bound.md): outside its ranges every step fails.
-        if (failures == BOX_FROM)
-            relaxed = detail::lattice::RelaxLeadStakes(rows, range.lowest, leadStake - 1);
         if (failures >= BOX_FROM) {
-            const std::int64_t below =
-                detail::lattice::HighestRelaxedLead(relaxed, leadStake - 1, range.lowest);
+            const std::int64_t below = relaxation.HighestCandidate(leadStake - 1, range.lowest);
             if (below < leadStake - 1) {
                 leadStake = below;
                 continue;

@@ -262,4 +262,36 @@ std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
     return best;
 }
 
+RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) noexcept
+    : rows_(rows) {
+    const Variables variables = MergeTiedRows(rows);
+    double widest = 0.0;
+    for (int a = 0; a < variables.count; ++a) {
+        for (int b = a + 1; b < variables.count; ++b) {
+            const double drift = std::fabs(variables.alpha[a] - variables.alpha[b]);
+            if (drift <= NEAR_TIE) widest = std::max(widest, drift);
+        }
+    }
+    // 1 / widest >= 2^20 > 0; below 2^31 the slice is a whole number.
+    const double length = widest > 0.0 ? std::floor(1.0 / widest) : 0x1p31;
+    sliceLength_ = std::clamp(static_cast<std::int64_t>(std::min(length, 0x1p31)), std::int64_t{1},
+                              std::max(longestSlice, std::int64_t{1}));
+}
+
+std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept {
+    while (from >= lowest) {
+        if (!(from >= sliceBottom_ && from <= sliceTop_)) {
+            if (slices_ == MOST_SLICES) return from;
+            ++slices_;
+            sliceTop_ = from;
+            sliceBottom_ = std::max(lowest, from - sliceLength_ + 1);
+            ranges_ = RelaxLeadStakes(rows_, sliceBottom_, sliceTop_);
+        }
+        const std::int64_t found = HighestRelaxedLead(ranges_, from, sliceBottom_);
+        if (found >= sliceBottom_) return found;
+        from = sliceBottom_ - 1;
+    }
+    return from;
+}
+
 }  // namespace stakecalc::detail::lattice

@@ -78,4 +78,34 @@ LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64
 std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
                                 std::int64_t lowest) noexcept;
 
+// Near ties whose alphas differ by more than this are not worth a slice.
+inline constexpr double NEAR_TIE = 0x1p-20;
+// Beyond this many slices a sheet is left to the other shortcuts: each slice
+// costs up to MOST_CASES pairs of programs.
+inline constexpr int MOST_SLICES = 64;
+
+// The relaxation over slices of lead stakes from the top, each short enough
+// (1 / the largest near tie's drift) that its relations have a few values of
+// w and so few cases.
+class RelaxationSkip {
+public:
+    // longestSlice only makes slices shorter; the tests use it to cross many.
+    explicit RelaxationSkip(const LeadRows& rows,
+                            std::int64_t longestSlice = std::int64_t{1} << 31) noexcept;
+
+    // Postcondition: every lead stake in (result, from] fails, and result >=
+    // lowest - 1. Proof: each slice's ranges hold every step of the slice that
+    // profits (RelaxLeadStakes); the slices start at from and follow one
+    // another down without gaps; past MOST_SLICES the result is from itself.
+    std::int64_t HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept;
+
+private:
+    const LeadRows& rows_;
+    std::int64_t sliceLength_;
+    std::int64_t sliceBottom_ = 1;
+    std::int64_t sliceTop_ = 0;  // no slice yet
+    int slices_ = 0;
+    LeadRanges ranges_;
+};
+
 }  // namespace stakecalc::detail::lattice

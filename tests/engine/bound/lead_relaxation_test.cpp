@@ -152,6 +152,35 @@ TEST(RelaxLeadStakes, KeepsEveryAcceptedLeadStake) {
     }
 }
 
+// Driven as the search drives it, from the top down, each answer evaluated
+// and the search going on below it: every lead stake skipped fails, across
+// slices of every length and up to MOST_SLICES of them.
+TEST(RelaxationSkip, SkipsOnlyFailingLeadStakes) {
+    SheetSource random(59);
+    int skipped = 0;
+    for (int round = 0; round < 300; ++round) {
+        RunnerSheet sheet;
+        sheet.dividend =
+            round % 2 == 0 ? differential::TiedBook(random) : differential::EvenSmallBook(random);
+        const auto amount = random.Between(1, 60'000);
+        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+        const LeadRows rows = CollectLeadRows(sheet, normalised);
+        RelaxationSkip skip(rows, random.Between(1, 5'000));
+        std::int64_t from = amount;
+        while (from >= 1 && BetTotal(rows, from) > amount) --from;
+        while (from >= 1) {
+            const std::int64_t candidate = skip.HighestCandidate(from, 1);
+            ASSERT_GE(candidate, 0);
+            for (std::int64_t lead = candidate + 1; lead <= from; ++lead, ++skipped) {
+                const BetStep step = EvaluateBetStep(rows, lead);
+                ASSERT_LE(step.lowestReturn, step.total) << lead << " of " << amount;
+            }
+            from = candidate - 1;
+        }
+    }
+    EXPECT_GT(skipped, 100'000);  // the skip had lead stakes to rule out
+}
+
 // The two books of the issue that took seconds and tens of milliseconds: one
 // with two rows of one normalised dividend, one whose three near-tied rows
 // close the book just under even. Neither has a lead stake that profits, and
