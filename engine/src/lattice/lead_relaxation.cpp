@@ -13,7 +13,7 @@ constexpr double HIGHEST_FRACTION = 1.0;
 struct Relation {
     int first = 0;
     int second = 0;
-    double drift = 0.0;  // alpha_a - alpha_b, within 2u * scale
+    WideRate drift;      // alpha_a - alpha_b
     double scale = 0.0;  // alpha_a + alpha_b
     std::int64_t leastW = 0;
     std::int64_t valueCount = 0;  // w runs over leastW .. leastW + valueCount - 1
@@ -28,7 +28,7 @@ constexpr double W_ROOM = 0x1p-16;
 struct Variables {
     int count = 0;
     std::array<int, RUNNER_COUNT> ofRow{};  // -1: n = 1, no fraction
-    std::array<double, RUNNER_COUNT> alpha{};
+    std::array<WideRate, RUNNER_COUNT> alpha{};
     std::array<int, RUNNER_COUNT> rows{};  // rows sharing the variable
 };
 
@@ -45,7 +45,7 @@ Variables MergeTiedRows(const LeadRows& rows) noexcept {
         if (variables.ofRow[i] < 0) {
             const int v = variables.count++;
             normalised[v] = rows.normalised[i];
-            variables.alpha[v] = 1.0 / rows.normalised[i];
+            variables.alpha[v] = WideReciprocal(rows.normalised[i]);
             variables.ofRow[i] = v;
         }
         ++variables.rows[variables.ofRow[i]];
@@ -55,34 +55,51 @@ Variables MergeTiedRows(const LeadRows& rows) noexcept {
 
 double FractionSpan() noexcept { return HIGHEST_FRACTION + FRACTION_BELOW; }
 
+// A profiting row has R >= T + 1, that is fl(s * d) >= T + 1, and below 2^34
+// the doubles lie at most 2^-18 apart, so s * d >= T + 1 - 2^-19 exactly; this
+// is twice that.
+constexpr double RETURN_ROOM = 0x1p-18;
+// Covers the WideRate rounding of a rate over 2^31 lead stakes, relative to
+// the sizes of the terms it came from (2^-104 of them, with room).
+constexpr double WIDE_ROOM = 0x1p-90;
+
 void AddRowConditions(const LeadRows& rows, const Variables& variables, double highestLead,
                       LeadSystem& system) noexcept {
-    double rate = 0.0;  // A
-    for (int i = 0; i < rows.count; ++i) rate += 1.0 / rows.normalised[i];
+    WideRate rate;  // A
+    double rateSize = 0.0;
+    for (int i = 0; i < rows.count; ++i) {
+        rate = Add(rate, WideReciprocal(rows.normalised[i]));
+        rateSize += 1.0 / rows.normalised[i];
+    }
     for (int i = 0; i < rows.count; ++i) {
         LeadCondition& condition = system.condition[system.count++];
-        const double returnRate = rows.dividend[i] / rows.normalised[i];
-        condition.coefficient[0] = returnRate - rate;
+        const WideRate returnRate =
+            TimesFloat(WideReciprocal(rows.normalised[i]), rows.dividend[i]);
+        const WideRate perDollar = Add(returnRate, Negated(rate));
+        condition.coefficient[0] = perDollar.high;
+        condition.leadLow = perDollar.low;
         double fractionSize = 0.0;
         for (int v = 0; v < variables.count; ++v) {
             double coefficient = variables.rows[v];
-            if (variables.ofRow[i] == v) coefficient -= rows.dividend[i];
+            if (variables.ofRow[i] == v) coefficient -= rows.dividend[i];  // exact: d is a float
             condition.coefficient[1 + v] = coefficient;
             fractionSize += std::fabs(coefficient);
         }
-        fractionSize += rows.dividend[i];  // the u of d * (1 + u)
-        condition.least = 1.0;
-        condition.size = (returnRate + rate) * highestLead + fractionSize * FractionSpan() + 1.0;
+        condition.least = 1.0 - RETURN_ROOM;
+        condition.size = std::fabs(perDollar.high) * highestLead + fractionSize * FractionSpan() +
+                         1.0 + (returnRate.high + rateSize) * highestLead * WIDE_ROOM;
     }
 }
 
 void AddRelationConditions(const Relation& relation, std::int64_t w, double highestLead,
                            LeadSystem& system) noexcept {
-    const double size = relation.scale * highestLead + 2.0 * FractionSpan() +
-                        std::fabs(static_cast<double>(w)) + 1.0;
+    const double size = std::fabs(relation.drift.high) * highestLead + 2.0 * FractionSpan() +
+                        std::fabs(static_cast<double>(w)) + 1.0 +
+                        relation.scale * highestLead * WIDE_ROOM;
     for (double sign : {1.0, -1.0}) {
         LeadCondition& condition = system.condition[system.count++];
-        condition.coefficient[0] = -sign * relation.drift;
+        condition.coefficient[0] = -sign * relation.drift.high;
+        condition.leadLow = -sign * relation.drift.low;
         condition.coefficient[1 + relation.first] = sign;
         condition.coefficient[1 + relation.second] = -sign;
         condition.least = -sign * static_cast<double>(w);
@@ -106,11 +123,12 @@ Relations ChooseRelations(const Variables& variables, double lowestLead,
         for (int b = a + 1; b < variables.count; ++b) {
             Relation relation{a,
                               b,
-                              variables.alpha[a] - variables.alpha[b],
-                              variables.alpha[a] + variables.alpha[b],
+                              Add(variables.alpha[a], Negated(variables.alpha[b])),
+                              variables.alpha[a].high + variables.alpha[b].high,
                               0,
                               0};
-            const double ends[] = {lowestLead * relation.drift, highestLead * relation.drift};
+            const double ends[] = {lowestLead * relation.drift.high,
+                                   highestLead * relation.drift.high};
             const double low = std::min(ends[0], ends[1]) - FractionSpan() - W_ROOM;
             const double high = std::max(ends[0], ends[1]) + FractionSpan() + W_ROOM;
             if (high - low > static_cast<double>(MOST_RELATION_VALUES)) continue;
@@ -210,6 +228,7 @@ LeadRange CaseRange(const LeadSystem& system, std::int64_t lowest, std::int64_t 
 bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_CONDITIONS>& multiplier,
                     double lowestLead, double highestLead) noexcept {
     std::array<double, MOST_LP_COLUMNS> combined{};
+    double leadLow = 0.0;
     double least = 0.0;
     double size = 0.0;
     for (int k = 0; k < system.count; ++k) {
@@ -217,10 +236,12 @@ bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_COND
         if (!(y >= 0.0)) return false;
         const LeadCondition& condition = system.condition[k];
         for (int i = 0; i <= system.fractionCount; ++i) combined[i] += y * condition.coefficient[i];
+        leadLow += y * condition.leadLow;
         least += y * condition.least;
         size += y * condition.size;
     }
-    double most = std::max(combined[0] * lowestLead, combined[0] * highestLead);
+    const double perDollar = combined[0] + leadLow;
+    double most = std::max(perDollar * lowestLead, perDollar * highestLead);
     for (int i = 1; i <= system.fractionCount; ++i) {
         most += std::max(-combined[i] * FRACTION_BELOW, combined[i] * HIGHEST_FRACTION);
     }
@@ -268,7 +289,7 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
     double widest = 0.0;
     for (int a = 0; a < variables.count; ++a) {
         for (int b = a + 1; b < variables.count; ++b) {
-            const double drift = std::fabs(variables.alpha[a] - variables.alpha[b]);
+            const double drift = std::fabs(variables.alpha[a].high - variables.alpha[b].high);
             if (drift <= NEAR_TIE) widest = std::max(widest, drift);
         }
     }

@@ -5,8 +5,9 @@
 //
 // Claim (postcondition of RelaxLeadStakes): every lead stake in [lowest, top]
 // that lies in none of the returned ranges fails.
-// Proof: for an accepted L, per row r (ceiling, R_r <= s_r * d_r * (1 + u)),
-//   (d_r (1 + u) alpha_r - A) L - d_r (1 + u) f_r + F >= 1,
+// Proof: for an accepted L, per row r, fl(s_r * d_r) >= T + 1, so s_r * d_r >=
+// T + 1 - 2^-19 (doubles below 2^34 lie at most 2^-18 apart), that is
+//   (d_r alpha_r - A) L - d_r f_r + F >= 1 - 2^-19,
 // alpha = 1 / n, A the sum of the alpha, F the sum of the fractions f = L alpha
 // - s, each in [-2^-23, 1] (fl(L / n) rounds up to the next integer only
 // within 2^-23 of it); rows with equal n have equal stakes and one f. For two
@@ -21,6 +22,7 @@
 
 #include "../lead_steps.h"
 #include "small_simplex.h"
+#include "wide_rate.h"
 
 namespace stakecalc::detail::lattice {
 
@@ -28,11 +30,13 @@ namespace stakecalc::detail::lattice {
 // an ulp of an integer, 2^-23 below 2^31.
 inline constexpr double FRACTION_BELOW = 0x1p-23;
 
-// A linear condition on x = (L, f_1, ..., f_v): coefficient . x >= least.
-// size bounds the sum of the terms' magnitudes over the box, the quantity the
-// rounding of the coefficients is measured against.
+// A linear condition on x = (L, f_1, ..., f_v): coefficient . x >= least, the
+// coefficient of L being coefficient[0] + leadLow. size bounds the sum of the
+// terms' magnitudes over the box, and the error of the coefficients, 2^-60
+// of it at most; the rounding of a certificate is measured against it.
 struct LeadCondition {
     std::array<double, MOST_LP_COLUMNS> coefficient{};
+    double leadLow = 0.0;
     double least = 0.0;
     double size = 0.0;
 };
@@ -45,7 +49,7 @@ struct LeadSystem {
     std::array<LeadCondition, MOST_CONDITIONS> condition{};
 };
 
-// 2^-40 of the terms' sizes: the coefficients are within 16u of theirs and a
+// 2^-40 of the terms' sizes: the coefficients are within 2^-60 of them and a
 // combination of a dozen of them rounds by at most 32u more, so this covers
 // the rounding some 2^8 times over.
 inline constexpr double CERTIFICATE_ROOM = 0x1p-40;
