@@ -194,13 +194,15 @@ constexpr double OPTIMUM_ROOM = 0x1p-20;
 
 // The case's range within [lowest, top], or an empty one when the case is
 // certified empty. Whatever is not certified stays in.
-LeadRange CaseRange(const LeadSystem& system, std::int64_t lowest, std::int64_t top) noexcept {
+LeadRange CaseRange(const LeadSystem& system, std::int64_t lowest, std::int64_t top,
+                    int& programs) noexcept {
     const double low = static_cast<double>(lowest);
     const double high = static_cast<double>(top);
     const double span = std::max(high - low, 1.0);
     SmallLp lp = ScaledProgram(system, low, span);
     LeadRange range{lowest, top};
     lp.objective[0] = 1.0;
+    ++programs;
     const LpAnswer upper = SolveSmallLp(lp);
     if (upper.outcome == LpOutcome::Infeasible) {
         if (CertifiesEmpty(system, ConditionMultipliers(upper), low, high)) return LeadRange{};
@@ -213,6 +215,7 @@ LeadRange CaseRange(const LeadSystem& system, std::int64_t lowest, std::int64_t 
         range.highest = static_cast<std::int64_t>(above) - 1;
     }
     lp.objective[0] = -1.0;
+    ++programs;
     const LpAnswer lower = SolveSmallLp(lp);
     if (lower.outcome != LpOutcome::Optimal) return range;
     const double least = low + span * lower.x[0];
@@ -267,7 +270,7 @@ LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64
                                   system);
             rest /= relation.valueCount;
         }
-        const LeadRange range = CaseRange(system, lowest, top);
+        const LeadRange range = CaseRange(system, lowest, top, ranges.programs);
         if (range.lowest <= range.highest) ranges.range[ranges.count++] = range;
     }
     return ranges;
@@ -302,11 +305,11 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
 std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept {
     while (from >= lowest) {
         if (!(from >= sliceBottom_ && from <= sliceTop_)) {
-            if (slices_ == MOST_SLICES) return from;
-            ++slices_;
+            if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES) return from;
             sliceTop_ = from;
             sliceBottom_ = std::max(lowest, from - sliceLength_ + 1);
             ranges_ = RelaxLeadStakes(rows_, sliceBottom_, sliceTop_);
+            programs_ += ranges_.programs;
         }
         const std::int64_t found = HighestRelaxedLead(ranges_, from, sliceBottom_);
         if (found >= sliceBottom_) return found;

@@ -71,6 +71,7 @@ struct LeadRange {
 };
 
 struct LeadRanges {
+    int programs = 0;  // linear programs solved for them, at most 2 * MOST_CASES
     int count = 0;
     std::array<LeadRange, MOST_CASES> range{};
 };
@@ -84,9 +85,11 @@ std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
 
 // Near ties whose alphas differ by more than this are not worth a slice.
 inline constexpr double NEAR_TIE = 0x1p-20;
-// Beyond this many slices a sheet is left to the other shortcuts: each slice
-// costs up to MOST_CASES pairs of programs.
-inline constexpr int MOST_SLICES = 64;
+// Past this many linear programs a sheet is left to the other shortcuts. A
+// program takes about 2 us (Release, this machine) and at most 2 * MOST_PIVOTS
+// + 2 pivots of some 150 multiply-adds: this caps the relaxation's own work at
+// about 8 ms measured and 30 ms if every program hit the pivot cap.
+inline constexpr int MOST_PROGRAMS = 4096;
 
 // The relaxation over slices of lead stakes from the top, each short enough
 // (1 / the largest near tie's drift) that its relations have a few values of
@@ -100,7 +103,7 @@ public:
     // Postcondition: every lead stake in (result, from] fails, and result >=
     // lowest - 1. Proof: each slice's ranges hold every step of the slice that
     // profits (RelaxLeadStakes); the slices start at from and follow one
-    // another down without gaps; past MOST_SLICES the result is from itself.
+    // another down without gaps; past MOST_PROGRAMS the result is from itself.
     std::int64_t HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept;
 
 private:
@@ -108,7 +111,7 @@ private:
     std::int64_t sliceLength_;
     std::int64_t sliceBottom_ = 1;
     std::int64_t sliceTop_ = 0;  // no slice yet
-    int slices_ = 0;
+    int programs_ = 0;
     LeadRanges ranges_;
 };
 

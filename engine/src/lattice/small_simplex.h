@@ -12,7 +12,7 @@ inline constexpr int MOST_LP_ROWS = 20;
 inline constexpr int MOST_LP_COLUMNS = 6;
 // Bland's rule cannot cycle, and these programs need a dozen pivots or so;
 // past this many the answer is "no multipliers", which is always sound.
-inline constexpr int MOST_PIVOTS = 64;
+inline constexpr int MOST_PIVOTS = 32;
 
 enum class LpOutcome { Optimal, Infeasible, GaveUp };
 

@@ -154,7 +154,7 @@ TEST(RelaxLeadStakes, KeepsEveryAcceptedLeadStake) {
 
 // Driven as the search drives it, from the top down, each answer evaluated
 // and the search going on below it: every lead stake skipped fails, across
-// slices of every length and up to MOST_SLICES of them.
+// slices of every length and until MOST_PROGRAMS runs out.
 TEST(RelaxationSkip, SkipsOnlyFailingLeadStakes) {
     SheetSource random(59);
     int skipped = 0;
