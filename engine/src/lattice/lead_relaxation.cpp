@@ -9,15 +9,23 @@ namespace {
 
 constexpr double HIGHEST_FRACTION = 1.0;
 
-// A relation f_a - f_b = L * drift - w between two fraction variables.
+// A relation sum_v a_v f_v = L * drift - w / denominator over the fraction
+// variables, for a small integer vector a: w = sum_v a_v s_v is an integer
+// (denominator 1). A grid is a row whose L / n is a multiple of 1 / D for a
+// small D: f_v = -w / D exactly, w in [1 - D, 0] (D < 2^23: never rounded up).
 struct Relation {
-    int first = 0;
-    int second = 0;
-    WideRate drift;      // alpha_a - alpha_b
-    double scale = 0.0;  // alpha_a + alpha_b
+    std::array<int, RUNNER_COUNT> a{};
+    double denominator = 1.0;
+    WideRate drift;      // sum_v a_v alpha_v
+    double scale = 0.0;  // sum_v |a_v| alpha_v
     std::int64_t leastW = 0;
     std::int64_t valueCount = 0;  // w runs over leastW .. leastW + valueCount - 1
 };
+
+// Relations are looked for among the vectors with entries up to this: ties
+// (1, -1) and the ratios 2 and 3 of small whole and half dividends (4 and 8,
+// 8 and 24) with their sums.
+constexpr int LARGEST_RELATION_ENTRY = 3;
 
 // A relation with more values than this is not worth its cases.
 constexpr std::int64_t MOST_RELATION_VALUES = 8;
@@ -29,23 +37,23 @@ struct Variables {
     int count = 0;
     std::array<int, RUNNER_COUNT> ofRow{};  // -1: n = 1, no fraction
     std::array<WideRate, RUNNER_COUNT> alpha{};
+    std::array<double, RUNNER_COUNT> normalised{};
     std::array<int, RUNNER_COUNT> rows{};  // rows sharing the variable
 };
 
 // Rows with equal normalised dividends have equal stakes at every lead stake.
 Variables MergeTiedRows(const LeadRows& rows) noexcept {
     Variables variables;
-    std::array<double, RUNNER_COUNT> normalised{};
     for (int i = 0; i < rows.count; ++i) {
         variables.ofRow[i] = -1;
         if (rows.normalised[i] == 1.0) continue;
         for (int v = 0; v < variables.count; ++v) {
-            if (normalised[v] == rows.normalised[i]) variables.ofRow[i] = v;
+            if (variables.normalised[v] == rows.normalised[i]) variables.ofRow[i] = v;
         }
         if (variables.ofRow[i] < 0) {
             const int v = variables.count++;
-            normalised[v] = rows.normalised[i];
             variables.alpha[v] = WideReciprocal(rows.normalised[i]);
+            variables.normalised[v] = rows.normalised[i];
             variables.ofRow[i] = v;
         }
         ++variables.rows[variables.ofRow[i]];
@@ -91,65 +99,150 @@ void AddRowConditions(const LeadRows& rows, const Variables& variables, double h
     }
 }
 
-void AddRelationConditions(const Relation& relation, std::int64_t w, double highestLead,
-                           LeadSystem& system) noexcept {
-    const double size = std::fabs(relation.drift.high) * highestLead + 2.0 * FractionSpan() +
+void AddRelationConditions(const Relation& relation, int fractionCount, std::int64_t w,
+                           double highestLead, LeadSystem& system) noexcept {
+    double weight = 0.0;
+    for (int v = 0; v < fractionCount; ++v) weight += std::abs(relation.a[v]);
+    const double size = std::fabs(relation.drift.high) * highestLead + weight * FractionSpan() +
                         std::fabs(static_cast<double>(w)) + 1.0 +
                         relation.scale * highestLead * WIDE_ROOM;
     for (double sign : {1.0, -1.0}) {
         LeadCondition& condition = system.condition[system.count++];
         condition.coefficient[0] = -sign * relation.drift.high;
         condition.leadLow = -sign * relation.drift.low;
-        condition.coefficient[1 + relation.first] = sign;
-        condition.coefficient[1 + relation.second] = -sign;
-        condition.least = -sign * static_cast<double>(w);
+        for (int v = 0; v < fractionCount; ++v) condition.coefficient[1 + v] = sign * relation.a[v];
+        condition.least = -sign * static_cast<double>(w) / relation.denominator;
         condition.size = size;
     }
 }
 
-// The relations kept: a forest over the variables, the pairs with the fewest
-// values of w first, while the cases stay within MOST_CASES.
+// Every vector a with entries in [-LARGEST_RELATION_ENTRY,
+// LARGEST_RELATION_ENTRY], its first nonzero entry positive, in turn.
+template <typename Visit>
+void ForEachRelationVector(int fractionCount, const Visit& visit) noexcept {
+    constexpr int SPAN = 2 * LARGEST_RELATION_ENTRY + 1;
+    int all = 1;
+    for (int v = 0; v < fractionCount; ++v) all *= SPAN;
+    for (int code = 0; code < all; ++code) {
+        std::array<int, RUNNER_COUNT> a{};
+        int rest = code;
+        int first = 0;
+        for (int v = 0; v < fractionCount; ++v) {
+            a[v] = rest % SPAN - LARGEST_RELATION_ENTRY;
+            rest /= SPAN;
+            if (first == 0) first = a[v];
+        }
+        if (first > 0) visit(a);
+    }
+}
+
+WideRate Drift(const Variables& variables, const std::array<int, RUNNER_COUNT>& a) noexcept {
+    WideRate drift;
+    for (int v = 0; v < variables.count; ++v) {
+        if (a[v] != 0) drift = Add(drift, TimesFloat(variables.alpha[v], a[v]));
+    }
+    return drift;
+}
+
+// Linear independence of small integer vectors, by elimination on the
+// chosen ones (doubles are exact enough for entries up to 3 in 4 places).
+class Independence {
+public:
+    bool AddIfIndependent(const std::array<int, RUNNER_COUNT>& a) noexcept {
+        std::array<double, RUNNER_COUNT> row{};
+        for (int v = 0; v < RUNNER_COUNT; ++v) row[v] = a[v];
+        for (int k = 0; k < count_; ++k) {
+            const double factor = row[pivot_[k]] / basis_[k][pivot_[k]];
+            for (int v = 0; v < RUNNER_COUNT; ++v) row[v] -= factor * basis_[k][v];
+        }
+        int pivot = -1;
+        for (int v = 0; v < RUNNER_COUNT; ++v) {
+            if (std::fabs(row[v]) > 1e-6 &&
+                (pivot < 0 || std::fabs(row[v]) > std::fabs(row[pivot])))
+                pivot = v;
+        }
+        if (pivot < 0) return false;
+        basis_[count_] = row;
+        pivot_[count_++] = pivot;
+        return true;
+    }
+
+private:
+    int count_ = 0;
+    std::array<std::array<double, RUNNER_COUNT>, RUNNER_COUNT> basis_{};
+    std::array<int, RUNNER_COUNT> pivot_{};
+};
+
+// The relations kept: independent ones, those with the fewest values of w
+// first, while the cases stay within MOST_CASES.
 struct Relations {
     int count = 0;
     std::array<Relation, RUNNER_COUNT> relation{};
     std::int64_t cases = 1;
 };
 
+constexpr int MOST_RELATION_CANDIDATES = 64;
+// Rows whose fractions take at most this many values are split into cases.
+constexpr double MOST_GRID_VALUES = 8.0;
+
+// D when L / n is a multiple of 1 / D for every L, D at most MOST_GRID_VALUES,
+// else 0: n = D / 2^k (n is a float at least 1), so D = n * 2^k for k <= 3.
+double GridDenominator(double n) noexcept {
+    for (double scale = 1.0; scale <= MOST_GRID_VALUES; scale *= 2.0) {
+        const double whole = n * scale;
+        if (whole <= MOST_GRID_VALUES && whole == std::floor(whole)) return whole;
+    }
+    return 0.0;
+}
+
 Relations ChooseRelations(const Variables& variables, double lowestLead,
                           double highestLead) noexcept {
-    std::array<Relation, RUNNER_COUNT * RUNNER_COUNT> pairs{};
-    int pairCount = 0;
-    for (int a = 0; a < variables.count; ++a) {
-        for (int b = a + 1; b < variables.count; ++b) {
-            Relation relation{a,
-                              b,
-                              Add(variables.alpha[a], Negated(variables.alpha[b])),
-                              variables.alpha[a].high + variables.alpha[b].high,
-                              0,
-                              0};
-            const double ends[] = {lowestLead * relation.drift.high,
-                                   highestLead * relation.drift.high};
-            const double low = std::min(ends[0], ends[1]) - FractionSpan() - W_ROOM;
-            const double high = std::max(ends[0], ends[1]) + FractionSpan() + W_ROOM;
-            if (high - low > static_cast<double>(MOST_RELATION_VALUES)) continue;
-            relation.leastW = static_cast<std::int64_t>(std::ceil(low));
-            relation.valueCount = static_cast<std::int64_t>(std::floor(high)) - relation.leastW + 1;
-            pairs[pairCount++] = relation;
+    std::array<Relation, MOST_RELATION_CANDIDATES> found{};
+    int foundCount = 0;
+    // Only a drift this small over the range can leave few values of w.
+    const double widest = static_cast<double>(MOST_RELATION_VALUES) / std::max(highestLead, 1.0);
+    ForEachRelationVector(variables.count, [&](const std::array<int, RUNNER_COUNT>& a) {
+        double rough = 0.0;
+        for (int v = 0; v < variables.count; ++v) rough += a[v] * variables.alpha[v].high;
+        if (!(std::fabs(rough) <= widest) || foundCount == MOST_RELATION_CANDIDATES) return;
+        Relation relation;
+        relation.a = a;
+        relation.drift = Drift(variables, a);
+        double below = 0.0;  // the least and largest sum of a_v f_v
+        double above = 0.0;
+        for (int v = 0; v < variables.count; ++v) {
+            relation.scale += std::abs(a[v]) * variables.alpha[v].high;
+            below += a[v] > 0 ? -a[v] * FRACTION_BELOW : a[v] * HIGHEST_FRACTION;
+            above += a[v] > 0 ? a[v] * HIGHEST_FRACTION : -a[v] * FRACTION_BELOW;
         }
-    }
-    std::sort(pairs.begin(), pairs.begin() + pairCount,
+        const double ends[] = {lowestLead * relation.drift.high, highestLead * relation.drift.high};
+        const double low = std::min(ends[0], ends[1]) - above - W_ROOM;
+        const double high = std::max(ends[0], ends[1]) - below + W_ROOM;
+        if (high - low > static_cast<double>(MOST_RELATION_VALUES)) return;
+        relation.leastW = static_cast<std::int64_t>(std::ceil(low));
+        relation.valueCount = static_cast<std::int64_t>(std::floor(high)) - relation.leastW + 1;
+        found[foundCount++] = relation;
+    });
+    std::sort(found.begin(), found.begin() + foundCount,
               [](const Relation& x, const Relation& y) { return x.valueCount < y.valueCount; });
-    std::array<int, RUNNER_COUNT> component{};
-    for (int v = 0; v < RUNNER_COUNT; ++v) component[v] = v;
+    Independence independence;
     Relations kept;
-    for (int p = 0; p < pairCount; ++p) {
-        const Relation& relation = pairs[p];
-        const int from = component[relation.first];
-        const int to = component[relation.second];
-        if (from == to || kept.cases * relation.valueCount > MOST_CASES) continue;
-        for (int v = 0; v < RUNNER_COUNT; ++v) {
-            if (component[v] == from) component[v] = to;
-        }
+    for (int v = 0; v < variables.count; ++v) {
+        const double grid = GridDenominator(variables.normalised[v]);
+        if (grid < 2.0 || kept.cases * static_cast<std::int64_t>(grid) > MOST_CASES) continue;
+        Relation relation;
+        relation.a[v] = 1;
+        relation.denominator = grid;
+        relation.valueCount = static_cast<std::int64_t>(grid);
+        relation.leastW = 1 - relation.valueCount;
+        independence.AddIfIndependent(relation.a);
+        kept.relation[kept.count++] = relation;
+        kept.cases *= relation.valueCount;
+    }
+    for (int k = 0; k < foundCount; ++k) {
+        const Relation& relation = found[k];
+        if (kept.cases * relation.valueCount > MOST_CASES) continue;
+        if (!independence.AddIfIndependent(relation.a)) continue;
         kept.relation[kept.count++] = relation;
         kept.cases *= relation.valueCount;
     }
@@ -266,8 +359,8 @@ LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64
         std::int64_t rest = c;
         for (int q = 0; q < relations.count; ++q) {
             const Relation& relation = relations.relation[q];
-            AddRelationConditions(relation, relation.leastW + rest % relation.valueCount, high,
-                                  system);
+            AddRelationConditions(relation, variables.count,
+                                  relation.leastW + rest % relation.valueCount, high, system);
             rest /= relation.valueCount;
         }
         const LeadRange range = CaseRange(system, lowest, top, ranges.programs);
@@ -289,12 +382,22 @@ std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
 RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) noexcept
     : rows_(rows) {
     const Variables variables = MergeTiedRows(rows);
-    double widest = 0.0;
-    for (int a = 0; a < variables.count; ++a) {
-        for (int b = a + 1; b < variables.count; ++b) {
-            const double drift = std::fabs(variables.alpha[a].high - variables.alpha[b].high);
-            if (drift <= NEAR_TIE) widest = std::max(widest, drift);
+    // The slices serve the most independent relations of least drift.
+    std::array<std::pair<double, std::array<int, RUNNER_COUNT>>, MOST_RELATION_CANDIDATES> ties{};
+    int tieCount = 0;
+    ForEachRelationVector(variables.count, [&](const std::array<int, RUNNER_COUNT>& a) {
+        double drift = 0.0;
+        for (int v = 0; v < variables.count; ++v) drift += a[v] * variables.alpha[v].high;
+        if (std::fabs(drift) <= NEAR_TIE && tieCount < MOST_RELATION_CANDIDATES) {
+            ties[tieCount++] = {std::fabs(drift), a};
         }
+    });
+    std::sort(ties.begin(), ties.begin() + tieCount,
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    Independence independence;
+    double widest = 0.0;
+    for (int k = 0; k < tieCount; ++k) {
+        if (independence.AddIfIndependent(ties[k].second)) widest = ties[k].first;
     }
     // 1 / widest >= 2^20 > 0; below 2^31 the slice is a whole number.
     const double length = widest > 0.0 ? std::floor(1.0 / widest) : 0x1p31;

@@ -41,7 +41,7 @@ struct LeadCondition {
     double size = 0.0;
 };
 
-inline constexpr int MOST_CONDITIONS = 12;
+inline constexpr int MOST_CONDITIONS = 13;  // five rows, four relations of two each
 
 struct LeadSystem {
     int fractionCount = 0;  // v; x has 1 + v coordinates
