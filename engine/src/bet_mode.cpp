@@ -1000,7 +1000,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
         // The relaxation (docs/search-bound.md): outside its ranges every step fails.
         if (failures >= BOX_FROM) {
             const std::int64_t below = relaxation.HighestCandidate(leadStake - 1, range.lowest);
-            if (below < leadStake - 1) {
+            if (below < leadStake - 1 || relaxation.StepsOneByOne()) {
                 leadStake = below;
                 continue;
             }

@@ -26,6 +26,8 @@ struct Relation {
 // (1, -1) and the ratios 2 and 3 of small whole and half dividends (4 and 8,
 // 8 and 24) with their sums.
 constexpr int LARGEST_RELATION_ENTRY = 3;
+// The relations of fewest values (or least drift) kept to choose from.
+constexpr int MOST_RELATION_CANDIDATES = 64;
 
 // A relation with more values than this is not worth its cases.
 constexpr std::int64_t MOST_RELATION_VALUES = 8;
@@ -136,6 +138,21 @@ void ForEachRelationVector(int fractionCount, const Visit& visit) noexcept {
     }
 }
 
+// Keeps the MOST_RELATION_CANDIDATES least items seen so far, unordered.
+template <typename Item, typename Less>
+void KeepFewest(std::array<Item, MOST_RELATION_CANDIDATES>& kept, int& count, const Item& item,
+                const Less& less) noexcept {
+    if (count < MOST_RELATION_CANDIDATES) {
+        kept[count++] = item;
+        return;
+    }
+    int largest = 0;
+    for (int k = 1; k < count; ++k) {
+        if (less(kept[largest], kept[k])) largest = k;
+    }
+    if (less(item, kept[largest])) kept[largest] = item;
+}
+
 WideRate Drift(const Variables& variables, const std::array<int, RUNNER_COUNT>& a) noexcept {
     WideRate drift;
     for (int v = 0; v < variables.count; ++v) {
@@ -181,7 +198,6 @@ struct Relations {
     std::int64_t cases = 1;
 };
 
-constexpr int MOST_RELATION_CANDIDATES = 64;
 // Rows whose fractions take at most this many values are split into cases.
 constexpr double MOST_GRID_VALUES = 8.0;
 
@@ -200,11 +216,12 @@ Relations ChooseRelations(const Variables& variables, double lowestLead,
     std::array<Relation, MOST_RELATION_CANDIDATES> found{};
     int foundCount = 0;
     // Only a drift this small over the range can leave few values of w.
-    const double widest = static_cast<double>(MOST_RELATION_VALUES) / std::max(highestLead, 1.0);
+    const double widest =
+        static_cast<double>(MOST_RELATION_VALUES) / std::max(highestLead - lowestLead, 1.0);
     ForEachRelationVector(variables.count, [&](const std::array<int, RUNNER_COUNT>& a) {
         double rough = 0.0;
         for (int v = 0; v < variables.count; ++v) rough += a[v] * variables.alpha[v].high;
-        if (!(std::fabs(rough) <= widest) || foundCount == MOST_RELATION_CANDIDATES) return;
+        if (!(std::fabs(rough) <= widest)) return;
         Relation relation;
         relation.a = a;
         relation.drift = Drift(variables, a);
@@ -221,7 +238,9 @@ Relations ChooseRelations(const Variables& variables, double lowestLead,
         if (high - low > static_cast<double>(MOST_RELATION_VALUES)) return;
         relation.leastW = static_cast<std::int64_t>(std::ceil(low));
         relation.valueCount = static_cast<std::int64_t>(std::floor(high)) - relation.leastW + 1;
-        found[foundCount++] = relation;
+        KeepFewest(found, foundCount, relation, [](const Relation& x, const Relation& y) {
+            return x.valueCount < y.valueCount;
+        });
     });
     std::sort(found.begin(), found.begin() + foundCount,
               [](const Relation& x, const Relation& y) { return x.valueCount < y.valueCount; });
@@ -388,8 +407,9 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
     ForEachRelationVector(variables.count, [&](const std::array<int, RUNNER_COUNT>& a) {
         double drift = 0.0;
         for (int v = 0; v < variables.count; ++v) drift += a[v] * variables.alpha[v].high;
-        if (std::fabs(drift) <= NEAR_TIE && tieCount < MOST_RELATION_CANDIDATES) {
-            ties[tieCount++] = {std::fabs(drift), a};
+        if (std::fabs(drift) <= NEAR_TIE) {
+            KeepFewest(ties, tieCount, std::make_pair(std::fabs(drift), a),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
         }
     });
     std::sort(ties.begin(), ties.begin() + tieCount,
@@ -408,14 +428,27 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
 std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept {
     while (from >= lowest) {
         if (!(from >= sliceBottom_ && from <= sliceTop_)) {
-            if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES) return from;
+            if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES) {
+                oneByOne_ = false;
+                return from;
+            }
             sliceTop_ = from;
             sliceBottom_ = std::max(lowest, from - sliceLength_ + 1);
             ranges_ = RelaxLeadStakes(rows_, sliceBottom_, sliceTop_);
             programs_ += ranges_.programs;
         }
         const std::int64_t found = HighestRelaxedLead(ranges_, from, sliceBottom_);
-        if (found >= sliceBottom_) return found;
+        if (found >= sliceBottom_) {
+            std::int64_t bottom = found;
+            for (int k = 0; k < ranges_.count; ++k) {
+                const LeadRange& range = ranges_.range[k];
+                if (range.lowest <= found && found <= range.highest) {
+                    bottom = std::min(bottom, range.lowest);
+                }
+            }
+            oneByOne_ = found - bottom < ONE_BY_ONE;
+            return found;
+        }
         from = sliceBottom_ - 1;
     }
     return from;

@@ -90,6 +90,8 @@ inline constexpr double NEAR_TIE = 0x1p-20;
 // + 2 pivots of some 150 multiply-adds: this caps the relaxation's own work at
 // about 8 ms measured and 30 ms if every program hit the pivot cap.
 inline constexpr int MOST_PROGRAMS = 4096;
+// Some 0.1 ms of steps.
+inline constexpr std::int64_t ONE_BY_ONE = 1 << 12;
 
 // The relaxation over slices of lead stakes from the top, each short enough
 // (1 / the largest near tie's drift) that its relations have a few values of
@@ -106,12 +108,18 @@ public:
     // another down without gaps; past MOST_PROGRAMS the result is from itself.
     std::int64_t HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept;
 
+    // Whether the last candidate lies within ONE_BY_ONE lead stakes of the
+    // bottom of every range holding it: then stepping one lead stake at a
+    // time costs less than the other shortcuts' walks below it.
+    bool StepsOneByOne() const noexcept { return oneByOne_; }
+
 private:
     const LeadRows& rows_;
     std::int64_t sliceLength_;
     std::int64_t sliceBottom_ = 1;
     std::int64_t sliceTop_ = 0;  // no slice yet
     int programs_ = 0;
+    bool oneByOne_ = false;
     LeadRanges ranges_;
 };
 
