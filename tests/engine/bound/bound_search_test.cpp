@@ -91,6 +91,33 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
         // Without it 410,990 steps and 1,426,961 walk moves; today 23,434 and
         // none.
         {"three near-tied rows", {NEAR_TIED_BOOK}, {30'000, 1'000}},
+        // Found by tests/engine/bound/bound_hunt (near-tied-close, seed 11):
+        // rows a unit or two in the last place apart in arithmetic
+        // progression, which only a relation with coefficients (1, -2, 1)
+        // or a chain of pairs ties together. Without the relaxation
+        // 3,630,355 steps and 28,573,620 walk moves; today 30,752 and no walk.
+        {"an exact tie and two near ties in progression",
+         {MakeSheet(
+             {0x1.d7a1eap+2f, 0x1.d7a1dep+2f, 0x1.d7a1f4p+2f, 0x1.d7a1eap+2f, 0x1.17f658p+1f},
+             486'819'466, StakeMode::Bet)},
+         {40'000, 1'000}},
+        // Without it 52,158,497 and 69,992,948; today 21,883 and no walk.
+        {"four near ties in progression",
+         {MakeSheet({0x1.80c824p+2f, 0x1.80c822p+2f, 0x1.80c81ep+2f, 0x1.80c81cp+2f, 0x1.7e723p+1f},
+                    1'000'757'948, StakeMode::Bet)},
+         {30'000, 1'000}},
+        // Without it 302,199,191 and 7,655,563; today 186,610 and no walk.
+        {"an exact tie and a near tie",
+         {MakeSheet({0x1.f11782p+3f, 0x1.f11782p+3f, 0x1.f1178p+3f, 0x1.3d45d4p+0f}, 1'142'245'536,
+                    StakeMode::Bet)},
+         {250'000, 1'000}},
+        // even-small: a row of normalised dividend 8 splits into eight cases
+        // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
+        // 22,846 and no walk.
+        {"small whole dividends, one ratio exact",
+         {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
+                    1'343'702'005, StakeMode::Bet)},
+         {30'000, 1'000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
