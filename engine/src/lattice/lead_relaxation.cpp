@@ -317,7 +317,7 @@ LeadRange CaseRange(const LeadSystem& system, std::int64_t lowest, std::int64_t 
     ++programs;
     const LpAnswer upper = SolveSmallLp(lp);
     if (upper.outcome == LpOutcome::Infeasible) {
-        if (CertifiesEmpty(system, ConditionMultipliers(upper), low, high)) return LeadRange{};
+        if (CertifiesEmpty(system, ConditionMultipliers(upper), low, high)) return NO_LEADS;
         return range;
     }
     if (upper.outcome != LpOutcome::Optimal) return range;
@@ -399,8 +399,11 @@ std::int64_t HighestRelaxedLead(const LeadRanges& ranges, std::int64_t from,
 }
 
 RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) noexcept
-    : rows_(rows) {
-    const Variables variables = MergeTiedRows(rows);
+    : rows_(rows), longestSlice_(std::max(longestSlice, std::int64_t{1})) {}
+
+// The first call pays for the search of relations: most sheets never make one.
+std::int64_t RelaxationSkip::SliceLength() const noexcept {
+    const Variables variables = MergeTiedRows(rows_);
     // The slices serve the most independent relations of least drift.
     std::array<std::pair<double, std::array<int, RUNNER_COUNT>>, MOST_RELATION_CANDIDATES> ties{};
     int tieCount = 0;
@@ -421,11 +424,12 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
     }
     // 1 / widest >= 2^20 > 0; below 2^31 the slice is a whole number.
     const double length = widest > 0.0 ? std::floor(1.0 / widest) : 0x1p31;
-    sliceLength_ = std::clamp(static_cast<std::int64_t>(std::min(length, 0x1p31)), std::int64_t{1},
-                              std::max(longestSlice, std::int64_t{1}));
+    return std::clamp(static_cast<std::int64_t>(std::min(length, 0x1p31)), std::int64_t{1},
+                      longestSlice_);
 }
 
 std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept {
+    if (sliceLength_ == 0) sliceLength_ = SliceLength();
     while (from >= lowest) {
         if (!(from >= sliceBottom_ && from <= sliceTop_)) {
             if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES) {

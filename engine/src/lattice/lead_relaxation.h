@@ -66,14 +66,18 @@ bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_COND
 inline constexpr int MOST_CASES = 64;
 
 struct LeadRange {
-    std::int64_t lowest = 0;
-    std::int64_t highest = -1;
+    std::int64_t lowest;
+    std::int64_t highest;
 };
+
+inline constexpr LeadRange NO_LEADS{1, 0};
 
 struct LeadRanges {
     int programs = 0;  // linear programs solved for them, at most 2 * MOST_CASES
     int count = 0;
-    std::array<LeadRange, MOST_CASES> range{};
+    // Only the first count are set: the search makes one of these per sheet,
+    // and most sheets never use it.
+    std::array<LeadRange, MOST_CASES> range;
 };
 
 // See the claim above. Precondition: 1 <= lowest, top < 2^31.
@@ -114,8 +118,11 @@ public:
     bool StepsOneByOne() const noexcept { return oneByOne_; }
 
 private:
+    std::int64_t SliceLength() const noexcept;
+
     const LeadRows& rows_;
-    std::int64_t sliceLength_;
+    std::int64_t longestSlice_;
+    std::int64_t sliceLength_ = 0;  // worked out on the first call
     std::int64_t sliceBottom_ = 1;
     std::int64_t sliceTop_ = 0;  // no slice yet
     int programs_ = 0;
