@@ -190,6 +190,8 @@ private:
     std::array<int, RUNNER_COUNT> pivot_{};
 };
 
+constexpr double LARGEST_RELAXED_NORMALISED = 0x1p34;
+
 // The relations kept: independent ones, those with the fewest values of w
 // first, while the cases stay within MOST_CASES.
 struct Relations {
@@ -367,6 +369,13 @@ bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_COND
 LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64_t top) noexcept {
     LeadRanges ranges;
     if (lowest > top) return ranges;
+    // WideReciprocal holds up to 2^34; a book with a row beyond it is kept whole.
+    for (int i = 0; i < rows.count; ++i) {
+        if (!(rows.normalised[i] <= LARGEST_RELAXED_NORMALISED)) {
+            ranges.range[ranges.count++] = {lowest, top};
+            return ranges;
+        }
+    }
     const Variables variables = MergeTiedRows(rows);
     const double low = static_cast<double>(lowest);
     const double high = static_cast<double>(top);

@@ -203,5 +203,18 @@ TEST(RelaxLeadStakes, DecidesTiedAndNearTiedBooksAtOnce) {
     }
 }
 
+// The two-double rates hold for normalised dividends up to 2^34; a book with
+// a row beyond keeps its whole range rather than trust a rate outside them.
+TEST(RelaxLeadStakes, KeepsTheWholeRangeBeyondItsRates) {
+    RunnerSheet sheet;
+    sheet.dividend = {2.0f, 2.0f, 0x1p36f};
+    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+    const LeadRows rows = CollectLeadRows(sheet, normalised);
+    const LeadRanges ranges = RelaxLeadStakes(rows, 5, 1'000);
+    ASSERT_EQ(ranges.count, 1);
+    EXPECT_EQ(ranges.range[0].lowest, 5);
+    EXPECT_EQ(ranges.range[0].highest, 1'000);
+}
+
 }  // namespace
 }  // namespace stakecalc::detail::lattice
