@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-#include "../lead_steps.h"
+#include "lead_steps.h"
 #include "small_simplex.h"
 #include "wide_rate.h"
 

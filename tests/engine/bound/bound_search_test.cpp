@@ -122,8 +122,6 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Counts counts = Count(c.sheets);
-        printf("DEBUG %zu %llu %llu\n", c.sheets.size(), (unsigned long long)counts.steps,
-               (unsigned long long)counts.walkMoves);
         EXPECT_LE(counts.steps, c.most.steps);
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
     }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "lead_steps.h"
+#include "number_theory.h"
 #include "tied_books.h"
 #include "worst_books.h"
 
@@ -196,9 +197,10 @@ TEST(RelaxLeadStakes, DecidesTiedAndNearTiedBooksAtOnce) {
         sheet.dividend = book.dividend;
         const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
         const LeadRows rows = CollectLeadRows(sheet, normalised);
-        const auto total = [&rows](std::int64_t lead) { return BetTotal(rows, lead); };
-        const std::int64_t top =
-            LargestLeadWithTotalAtMost(total, book.amount, 1, book.amount, book.amount / 2);
+        const auto withinAmount = [&rows, &book](std::int64_t lead) {
+            return BetTotal(rows, lead) <= book.amount;
+        };
+        const std::int64_t top = LastWhere(withinAmount, 1, book.amount, book.amount / 2);
         EXPECT_EQ(RelaxLeadStakes(rows, 1, top).count, 0) << book.amount;
     }
 }
