@@ -15,6 +15,7 @@
 #include "stakecalc/stakes.h"
 #include "stakecalc/step_counter.h"
 #include "stress_books.h"
+#include "tied_books.h"
 #include "worst_books.h"
 
 namespace stakecalc::differential {
@@ -209,6 +210,9 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     } table[] = {
         {Shortcut::BetTotalBound, StressSheets("over-round", 1'000'000)},
         {Shortcut::BetFractionBound, onceSlowEven},
+        // 23,434 steps, and 410,990 without (the cheapest of its books to run
+        // without it: tests/engine/bound has the others).
+        {Shortcut::BetRelaxation, {NearTiedSheet()}},
         {Shortcut::BetPeriodShift, StressSheets("under-round", 100'000'000)},
         {Shortcut::BetFractionBox, WorstSheets(WorstFamily::BetOffEven, 100, 9)},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},

@@ -65,6 +65,8 @@ struct BetFailure {
 // Every shortcut answers Next(search, failure): the next lead stake below the
 // failing one that may profit, every one between failing (below search.least
 // when none is left), or failure.leadStake itself when it rules out nothing
-// and the next shortcut is asked.
+// and the next shortcut is asked. A shortcut is asked only when those before
+// it ruled out nothing, so one that waits for N failures prepares on the first
+// failure it is asked about from the N-th on, not on the N-th alone.
 
 }  // namespace stakecalc::detail::bet

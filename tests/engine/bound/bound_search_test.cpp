@@ -16,12 +16,6 @@
 namespace stakecalc::differential {
 namespace {
 
-const RunnerSheet TIED_EVEN_BOOK =
-    MakeSheet({3.99999952f, 3.00000024f, 8.00000381f, 24.0000076f, 3.99999928f}, LARGEST_AMOUNT,
-              StakeMode::Bet);
-const RunnerSheet NEAR_TIED_BOOK = MakeSheet(
-    {9.31076431f, 9.31076145f, 9.31076622f, 0.0f, 1.47537947f}, 9'619'370, StakeMode::Bet);
-
 using BookDraw = std::array<float, RUNNER_COUNT> (*)(SheetSource&);
 
 std::vector<RunnerSheet> Sheets(BookDraw draw, int count, std::int32_t largestAmount,
@@ -43,7 +37,7 @@ TEST(BoundSearch, MatchesTheScanOnTiedBooks) {
     for (const RunnerSheet& sheet : Sheets(EvenSmallBook, 300, 300'000, 53)) {
         EXPECT_TRUE(MatchesScan(sheet));
     }
-    EXPECT_TRUE(MatchesScan(NEAR_TIED_BOOK));
+    EXPECT_TRUE(MatchesScan(NearTiedSheet()));
 }
 
 // The worst families at amounts a scan finishes quickly: the relaxation must
@@ -87,10 +81,10 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     const Case cases[] = {
         // Without the relaxation 32,134 steps and 1.1e8 walk moves; today
         // 19,394 and none.
-        {"two rows of one normalised dividend", {TIED_EVEN_BOOK}, {25'000, 1'000}},
+        {"two rows of one normalised dividend", {TiedEvenSheet()}, {25'000, 1'000}},
         // Without it 410,990 steps and 1,426,961 walk moves; today 23,434 and
         // none.
-        {"three near-tied rows", {NEAR_TIED_BOOK}, {30'000, 1'000}},
+        {"three near-tied rows", {NearTiedSheet()}, {30'000, 1'000}},
         // Found by tests/engine/bound/bound_hunt (near-tied-close, seed 11):
         // rows a unit or two in the last place apart in arithmetic
         // progression, which only a relation with coefficients (1, -2, 1)

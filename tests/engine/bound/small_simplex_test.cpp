@@ -1,6 +1,6 @@
 // The simplex against vertex enumeration, and its multipliers against the
 // duality they claim: the relaxation's certificates are only as good as them.
-#include "lattice/small_simplex.h"
+#include "bet/small_simplex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "sheets.h"
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 namespace {
 
 constexpr double TOLERANCE = 1e-9;
@@ -206,4 +206,4 @@ TEST(SmallSimplex, MatchesVertexEnumerationOnSeededPrograms) {
 }
 
 }  // namespace
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

@@ -1,7 +1,7 @@
 // The two-double rates against exact integer arithmetic: a certificate's
 // margin on a book a hair off even is 1e-6 over 2^31 lead stakes, so a rate
 // must be right to far below 2^-53 of its terms.
-#include "lattice/wide_rate.h"
+#include "bet/wide_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "sheets.h"
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 namespace {
 
 // n * high - 1 + n * low for a float n, the first part exact in 128 bits.
@@ -57,4 +57,4 @@ TEST(WideRate, ProductsAndSumsKeepTheLowPart) {
 }
 
 }  // namespace
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

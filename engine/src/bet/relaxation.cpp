@@ -1,13 +1,21 @@
-#include "lead_relaxation.h"
+#include "relaxation.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace stakecalc::detail::lattice {
+#include "shortcut_switch.h"
+
+namespace stakecalc::detail::bet {
 
 namespace {
 
 constexpr double HIGHEST_FRACTION = 1.0;
+
+// The relaxation waits for as long a run of failures as the fraction box: most
+// sheets take one of their first steps, and a slice's programs cost more than
+// the few thousand steps the other shortcuts settle most books in. Only speed
+// depends on it.
+constexpr std::int64_t RELAXATION_FROM = 4096;
 
 // A relation sum_v a_v f_v = L * drift - w / denominator over the fraction
 // variables, for a small integer vector a: w = sum_v a_v s_v is an integer
@@ -467,4 +475,15 @@ std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lo
     return from;
 }
 
-}  // namespace stakecalc::detail::lattice
+std::int64_t Relaxation::Next(const BetSearch& search, const BetFailure& failure) noexcept {
+    RelaxationSkip* skip = skip_.get();
+    if (skip == nullptr && failure.count >= RELAXATION_FROM && Uses(Shortcut::BetRelaxation)) {
+        skip = &skip_.Build(rows_);
+    }
+    if (skip == nullptr) return failure.leadStake;
+    const std::int64_t from = failure.leadStake - 1;
+    const std::int64_t below = skip->HighestCandidate(from, search.least);
+    return below < from || skip->StepsOneByOne() ? below : failure.leadStake;
+}
+
+}  // namespace stakecalc::detail::bet

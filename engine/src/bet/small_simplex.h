@@ -1,12 +1,12 @@
 // A dense simplex for the tiny linear programs of the lead-stake relaxation
 // (docs/search-bound.md, Certificates). It only proposes multipliers: nothing
-// it returns is trusted until CertifiesEmpty (lead_relaxation.h) has checked
+// it returns is trusted until CertifiesEmpty (relaxation.h) has checked
 // it, so its rounding decides speed, never figures. Internal.
 #pragma once
 
 #include <array>
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 
 inline constexpr int MOST_LP_ROWS = 20;
 inline constexpr int MOST_LP_COLUMNS = 6;
@@ -40,4 +40,4 @@ struct LpAnswer {
 // pivots.
 LpAnswer SolveSmallLp(const SmallLp& lp) noexcept;
 
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

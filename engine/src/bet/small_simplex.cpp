@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 
 namespace {
 
@@ -142,4 +142,4 @@ LpAnswer SolveSmallLp(const SmallLp& lp) noexcept {
     return Tableau(lp).Solve();
 }
 
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

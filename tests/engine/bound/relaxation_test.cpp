@@ -1,7 +1,7 @@
 // The relaxation's certificate check on hand-made systems, and its ranges
 // against every lead stake the scan's own step accepts, on the books it is
 // built for (tied and near-tied rows in near-even books) and on the others.
-#include "lattice/lead_relaxation.h"
+#include "bet/relaxation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tied_books.h"
 #include "worst_books.h"
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 namespace {
 
 using differential::SheetSource;
@@ -182,26 +182,19 @@ TEST(RelaxationSkip, SkipsOnlyFailingLeadStakes) {
     EXPECT_GT(skipped, 100'000);  // the skip had lead stakes to rule out
 }
 
-// The two books of the issue that took seconds and tens of milliseconds: one
-// with two rows of one normalised dividend, one whose three near-tied rows
-// close the book just under even. Neither has a lead stake that profits, and
-// the relaxation proves it over the whole range.
+// The two books that took seconds and tens of milliseconds before the
+// relaxation: neither has a lead stake that profits, and the relaxation proves
+// it over the whole range.
 TEST(RelaxLeadStakes, DecidesTiedAndNearTiedBooksAtOnce) {
-    const Book books[] = {
-        {{3.99999952f, 3.00000024f, 8.00000381f, 24.0000076f, 3.99999928f},
-         differential::LARGEST_AMOUNT},
-        {{9.31076431f, 9.31076145f, 9.31076622f, 0.0f, 1.47537947f}, 9'619'370},
-    };
-    for (const Book& book : books) {
-        RunnerSheet sheet;
-        sheet.dividend = book.dividend;
+    for (const RunnerSheet& sheet :
+         {differential::TiedEvenSheet(), differential::NearTiedSheet()}) {
         const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
         const LeadRows rows = CollectLeadRows(sheet, normalised);
-        const auto withinAmount = [&rows, &book](std::int64_t lead) {
-            return BetTotal(rows, lead) <= book.amount;
+        const auto withinAmount = [&rows, &sheet](std::int64_t lead) {
+            return BetTotal(rows, lead) <= sheet.amount;
         };
-        const std::int64_t top = LastWhere(withinAmount, 1, book.amount, book.amount / 2);
-        EXPECT_EQ(RelaxLeadStakes(rows, 1, top).count, 0) << book.amount;
+        const std::int64_t top = LastWhere(withinAmount, 1, sheet.amount, sheet.amount / 2);
+        EXPECT_EQ(RelaxLeadStakes(rows, 1, top).count, 0) << sheet.amount;
     }
 }
 
@@ -219,4 +212,4 @@ TEST(RelaxLeadStakes, KeepsTheWholeRangeBeyondItsRates) {
 }
 
 }  // namespace
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

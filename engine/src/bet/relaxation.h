@@ -1,7 +1,8 @@
-// The lead-stake relaxation of Bet mode (docs/search-bound.md): the ranges of
-// lead stakes outside which no step can profit, from the linear conditions on
-// L and the stakes' fractions with tied rows merged and near-tied rows tied
-// by integer relations. Internal.
+// Relaxation (docs/search-bound.md): the ranges of lead stakes outside which
+// no step can profit, from the linear conditions on L and the stakes'
+// fractions with tied rows merged and near-tied rows tied by integer
+// relations. In Bet's list after the fraction bound, before the period shift;
+// it waits for a long run of failures and costs nothing until then.
 //
 // Claim (postcondition of RelaxLeadStakes): every lead stake in [lowest, top]
 // that lies in none of the returned ranges fails.
@@ -20,11 +21,13 @@
 #include <array>
 #include <cstdint>
 
+#include "bet_search.h"
+#include "deferred.h"
 #include "lead_steps.h"
 #include "small_simplex.h"
 #include "wide_rate.h"
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 
 // How far below 0 a fraction can lie: fl(L / n) rounds up only within half
 // an ulp of an integer, 2^-23 below 2^31.
@@ -130,4 +133,17 @@ private:
     LeadRanges ranges_;
 };
 
-}  // namespace stakecalc::detail::lattice
+class Relaxation {
+public:
+    explicit Relaxation(const LeadRows& rows) noexcept : rows_(rows) {}
+    // From the failure that first needs it: the highest lead stake below the
+    // failing one that some range holds, or the next one down where stepping
+    // one by one is cheapest (RelaxationSkip's postcondition).
+    std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;
+
+private:
+    const LeadRows& rows_;
+    Deferred<RelaxationSkip> skip_;  // built on the failure that first needs it
+};
+
+}  // namespace stakecalc::detail::bet

@@ -4,7 +4,7 @@
 // to one double is off by more than the certificate's margin. Internal.
 #pragma once
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 
 // The value high + low, exact unless said otherwise.
 struct WideRate {
@@ -30,4 +30,4 @@ WideRate Add(const WideRate& a, const WideRate& b) noexcept;
 
 inline WideRate Negated(const WideRate& a) noexcept { return {-a.high, -a.low}; }
 
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet

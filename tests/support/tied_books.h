@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "sheets.h"
 
@@ -73,6 +75,19 @@ inline std::array<float, RUNNER_COUNT> EvenSmallBook(SheetSource& random) {
         }
         if (inverseSum < 1.0) return book;
     }
+}
+
+// The two sheets of this family that took seconds and tens of milliseconds
+// before the relaxation: one with two rows of one normalised dividend at
+// 2^31 - 1, one whose three near-tied rows close the book just under even.
+inline RunnerSheet TiedEvenSheet() {
+    return MakeSheet({3.99999952f, 3.00000024f, 8.00000381f, 24.0000076f, 3.99999928f},
+                     std::numeric_limits<std::int32_t>::max(), StakeMode::Bet);
+}
+
+inline RunnerSheet NearTiedSheet() {
+    return MakeSheet({9.31076431f, 9.31076145f, 9.31076622f, 0.0f, 1.47537947f}, 9'619'370,
+                     StakeMode::Bet);
 }
 
 }  // namespace stakecalc::differential

@@ -1,6 +1,6 @@
 #include "wide_rate.h"
 
-namespace stakecalc::detail::lattice {
+namespace stakecalc::detail::bet {
 
 namespace {
 
@@ -44,4 +44,4 @@ WideRate Add(const WideRate& a, const WideRate& b) noexcept {
     return {highs.high, highs.low + (a.low + b.low)};
 }
 
-}  // namespace stakecalc::detail::lattice
+}  // namespace stakecalc::detail::bet
