@@ -84,11 +84,8 @@ constexpr double WIDE_ROOM = 0x1p-90;
 void AddRowConditions(const LeadRows& rows, const Variables& variables, double highestLead,
                       LeadSystem& system) noexcept {
     WideRate rate;  // A
-    double rateSize = 0.0;
-    for (int i = 0; i < rows.count; ++i) {
-        rate = Add(rate, WideReciprocal(rows.normalised[i]));
-        rateSize += 1.0 / rows.normalised[i];
-    }
+    for (int i = 0; i < rows.count; ++i) rate = Add(rate, WideReciprocal(rows.normalised[i]));
+    const double rateSize = StakeRate(rows);
     for (int i = 0; i < rows.count; ++i) {
         LeadCondition& condition = system.condition[system.count++];
         const WideRate returnRate =
@@ -198,7 +195,18 @@ private:
     std::array<int, RUNNER_COUNT> pivot_{};
 };
 
+// WideReciprocal holds up to 2^34; a book with a row beyond it is kept whole.
+// (Such a row's stake and return are 0 below 2^31, so every step fails on it
+// and the return jump ends the search within its first two failures, long
+// before the relaxation is asked.)
 constexpr double LARGEST_RELAXED_NORMALISED = 0x1p34;
+
+bool RatesHold(const LeadRows& rows) noexcept {
+    for (int i = 0; i < rows.count; ++i) {
+        if (!(rows.normalised[i] <= LARGEST_RELAXED_NORMALISED)) return false;
+    }
+    return true;
+}
 
 // The relations kept: independent ones, those with the fewest values of w
 // first, while the cases stay within MOST_CASES.
@@ -377,12 +385,9 @@ bool CertifiesEmpty(const LeadSystem& system, const std::array<double, MOST_COND
 LeadRanges RelaxLeadStakes(const LeadRows& rows, std::int64_t lowest, std::int64_t top) noexcept {
     LeadRanges ranges;
     if (lowest > top) return ranges;
-    // WideReciprocal holds up to 2^34; a book with a row beyond it is kept whole.
-    for (int i = 0; i < rows.count; ++i) {
-        if (!(rows.normalised[i] <= LARGEST_RELAXED_NORMALISED)) {
-            ranges.range[ranges.count++] = {lowest, top};
-            return ranges;
-        }
+    if (!RatesHold(rows)) {
+        ranges.range[ranges.count++] = {lowest, top};
+        return ranges;
     }
     const Variables variables = MergeTiedRows(rows);
     const double low = static_cast<double>(lowest);
@@ -420,6 +425,7 @@ RelaxationSkip::RelaxationSkip(const LeadRows& rows, std::int64_t longestSlice) 
 
 // The first call pays for the search of relations: most sheets never make one.
 std::int64_t RelaxationSkip::SliceLength() const noexcept {
+    if (!RatesHold(rows_)) return longestSlice_;  // one slice, kept whole
     const Variables variables = MergeTiedRows(rows_);
     // The slices serve the most independent relations of least drift.
     std::array<std::pair<double, std::array<int, RUNNER_COUNT>>, MOST_RELATION_CANDIDATES> ties{};

@@ -29,10 +29,6 @@
 
 namespace stakecalc::detail::bet {
 
-// How far below 0 a fraction can lie: fl(L / n) rounds up only within half
-// an ulp of an integer, 2^-23 below 2^31.
-inline constexpr double FRACTION_BELOW = 0x1p-23;
-
 // A linear condition on x = (L, f_1, ..., f_v): coefficient . x >= least, the
 // coefficient of L being coefficient[0] + leadLow. size bounds the sum of the
 // terms' magnitudes over the box, and the error of the coefficients, 2^-60

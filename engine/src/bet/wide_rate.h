@@ -13,15 +13,13 @@ struct WideRate {
 };
 
 // Precondition: n a float in [1, 2^34]. Postcondition: within 2^-104 / n of 1 / n.
-// Proof: r = fl(1 / n) splits into two halves of at most 26 bits (Dekker), so
-// each product with the 24-bit n is exact, and e = 1 - n * r is exact (a
-// multiple of 2^-76 below 2^-51); 1 / n = r + e / n, and e * r is within
-// 2^-105 of e / n.
+// Proof: for r = fl(1 / n), e = 1 - n * r is exact (ReciprocalRemainder) and
+// below 2^-52; 1 / n = r + e / n, and e * r is within 2^-105 of e / n.
 WideRate WideReciprocal(double n) noexcept;
 
-// Precondition: d a float. Postcondition: within 2^-104 * |d * a| + 2^-1000 of
-// d * a (the two products of d with the halves of a.high are exact; d * a.low
-// is rounded once).
+// Precondition: d a float, |a.high| <= 2^995 (SplitHalves). Postcondition: within 2^-104 * |d * a|
+// + 2^-1000 of d * a (the two products of d with the halves of a.high are exact; d * a.low is
+// rounded once).
 WideRate TimesFloat(const WideRate& a, double d) noexcept;
 
 // Postcondition: within 2^-104 * (|a| + |b|) of a + b (the highs are added

@@ -5,15 +5,13 @@
 //   bound_hunt FAMILY SHEETS [THREADS [SEED [CHECKED]]]
 // FAMILY: even-small, tied, tied-far, near-tied-close.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "sheet_hunt.h"
 #include "sheets.h"
 #include "tied_books.h"
 
@@ -78,22 +76,6 @@ std::int32_t Amount(SheetSource& random) {
     return static_cast<std::int32_t>(std::clamp(amount, 1.0, 2147483647.0));
 }
 
-struct Timed {
-    double ns = 0.0;
-    RunnerSheet sheet;
-};
-
-double TimeOnce(const RunnerSheet& sheet) {
-    const auto begin = std::chrono::steady_clock::now();
-    const StakeResult result = CalculateStakes(sheet);
-    const auto end = std::chrono::steady_clock::now();
-    volatile bool keep = result.succeeded;
-    (void)keep;
-    return std::chrono::duration<double, std::nano>(end - begin).count();
-}
-
-constexpr std::size_t KEPT = 10;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,52 +92,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bad arguments\n");
         return 2;
     }
-    std::mutex lock;
-    std::vector<double> all;
-    std::vector<Timed> slowest;
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            SheetSource random(seed * 1000 + static_cast<std::uint64_t>(t));
-            std::vector<double> times;
-            std::vector<Timed> mine;
-            for (long long i = t; i < sheets; i += threads) {
-                const std::array<float, RUNNER_COUNT> book = draw(random);
-                const RunnerSheet sheet = MakeSheet(book, Amount(random), StakeMode::Bet);
-                const double ns = TimeOnce(sheet);
-                times.push_back(ns);
-                mine.push_back({ns, sheet});
-                if (mine.size() > 4 * KEPT) {
-                    std::sort(mine.begin(), mine.end(),
-                              [](const Timed& a, const Timed& b) { return a.ns > b.ns; });
-                    mine.resize(KEPT);
-                }
-            }
-            std::lock_guard<std::mutex> guard(lock);
-            all.insert(all.end(), times.begin(), times.end());
-            slowest.insert(slowest.end(), mine.begin(), mine.end());
-        });
-    }
-    for (std::thread& worker : workers) worker.join();
-    std::sort(all.begin(), all.end());
-    std::sort(slowest.begin(), slowest.end(),
-              [](const Timed& a, const Timed& b) { return a.ns > b.ns; });
-    const auto at = [&](double share) {
-        return all[std::min(all.size() - 1, static_cast<std::size_t>(share * all.size()))];
-    };
-    std::printf("%s: %zu sheets, median %.0f ns, p99.9 %.0f ns, p99.99 %.0f ns, max %.0f ns\n",
-                argv[1], all.size(), at(0.5), at(0.999), at(0.9999), all.back());
-    for (std::size_t k = 0; k < std::min(KEPT, slowest.size()); ++k) {
-        const RunnerSheet& sheet = slowest[k].sheet;
-        const double again = TimeOnce(sheet);
+    const HuntTimes hunt = Hunt(sheets, threads, 1, [&](int t) {
+        return [draw, random = SheetSource(seed * 1000 + static_cast<std::uint64_t>(t))](
+                   long long) mutable {
+            const std::array<float, RUNNER_COUNT> book = draw(random);
+            return DrawnSheet{MakeSheet(book, Amount(random), StakeMode::Bet), 0};
+        };
+    });
+    PrintSpread(argv[1], hunt.all);
+    int rank = 0;
+    for (const RetimedSheet& slow : Retime(hunt.slowest)) {
         std::string check;
-        if (static_cast<int>(k) < checked) {
-            check = SameResult(CalculateStakes(sheet), CalculateStakesByScan(sheet))
+        if (rank++ < checked) {
+            check = SameResult(CalculateStakes(slow.sheet), CalculateStakesByScan(slow.sheet))
                         ? "  same as the scan"
                         : "  DIFFERS FROM THE SCAN";
         }
-        std::printf("%12.0f ns (again %.0f)  %s%s\n", slowest[k].ns, again, Describe(sheet).c_str(),
-                    check.c_str());
+        std::printf("%12.0f ns (first %.0f ns)  %s%s\n", slow.ns, slow.firstNs,
+                    Describe(slow.sheet).c_str(), check.c_str());
     }
     return 0;
 }
