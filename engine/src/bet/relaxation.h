@@ -74,9 +74,10 @@ inline constexpr LeadRange NO_LEADS{1, 0};
 struct LeadRanges {
     int programs = 0;  // linear programs solved for them, at most 2 * MOST_CASES
     int count = 0;
-    // Only the first count are set: the search makes one of these per sheet,
-    // and most sheets never use it.
-    std::array<LeadRange, MOST_CASES> range;
+    // Only the first count are used; the rest are cleared all the same, since
+    // copying a range never set would read indeterminate values. It costs a
+    // sheet nothing until the relaxation is first asked.
+    std::array<LeadRange, MOST_CASES> range{};
 };
 
 // See the claim above. Precondition: 1 <= lowest, top < 2^31.
