@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 
 #include "stakecalc/stakes.h"
@@ -104,6 +105,50 @@ std::int64_t LastWhere(const Predicate& holds, std::int64_t lo, std::int64_t hi,
 // (a share of 2 or more marks a row without one).
 int NarrowestRow(const std::array<double, RUNNER_COUNT>& share, int from, int count,
                  int except = -1) noexcept;
+
+// Two doubles whose unevaluated sum is a value exactly.
+struct DoubleSum {
+    double sum = 0.0;
+    double error = 0.0;
+};
+
+// Knuth's TwoSum, which needs no ordering of |a| and |b|. Precondition: a, b
+// and fl(a + b) finite. Postcondition: sum = fl(a + b) and sum + error = a + b
+// exactly.
+inline DoubleSum TwoSum(double a, double b) noexcept {
+    const double sum = a + b;
+    assert(std::isfinite(a) && std::isfinite(b) && std::isfinite(sum));
+    const double bPart = sum - a;
+    const double aPart = sum - bPart;
+    return {sum, (a - aPart) + (b - bPart)};
+}
+
+struct Halves {
+    double high = 0.0;
+    double low = 0.0;
+};
+
+// Dekker's split. Precondition: |value| <= 2^995, so that value * (2^27 + 1)
+// stays finite. Postcondition: high + low = value exactly, each with at most
+// 26 significant bits, so that its product with a float (24 bits) is exact.
+inline Halves SplitHalves(double value) noexcept {
+    assert(std::fabs(value) <= 0x1p995);
+    const double scaled = value * 134217729.0;  // 2^27 + 1
+    const double high = scaled - (scaled - value);
+    return {high, value - high};
+}
+
+// Precondition: n a float's value in [1, 2^34], r = fl(1 / n). Postcondition:
+// the result is 1 - n * r exactly.
+// Proof: r splits into halves of at most 26 bits, so each product with the
+// 24-bit n is exact; 1 - n * rHigh is exact (n * rHigh lies in [1/2, 2]), and
+// so is the last difference, whose value is a multiple of 2^-76 below 2^-51.
+inline double ReciprocalRemainder(double n, double r) noexcept {
+    assert(n >= 1.0 && n <= 0x1p34 && static_cast<double>(static_cast<float>(n)) == n &&
+           r == 1.0 / n);
+    const Halves halves = SplitHalves(r);
+    return (1.0 - n * halves.high) - n * halves.low;
+}
 
 // The residues rho = (L * multiplier) mod D that a row's fraction may take:
 // [low, high], wrapping past D when low > high. L / n = L * multiplier / D.

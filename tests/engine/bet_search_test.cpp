@@ -15,6 +15,7 @@
 #include "stakecalc/stakes.h"
 #include "stakecalc/step_counter.h"
 #include "stress_books.h"
+#include "tied_books.h"
 #include "worst_books.h"
 
 namespace stakecalc::differential {
@@ -125,8 +126,8 @@ TEST(BetSearchSteps, FractionBound) {
 
 // Books a hair under even and round books with long exact periods, whose
 // steps fail by the same dollar for millions of lead stakes (today 138,
-// 37,073 and 100,474; without the shift, with the fraction box taking over
-// after 4,096 failures, 12,315, 63,932 and 172,502).
+// 37,073 and 42,815; without the shift, with the fraction box taking over
+// after 4,096 failures, 12,353, 63,932 and 149,478).
 TEST(BetSearchSteps, PeriodShift) {
     ExpectWithinLimits({
         {"under-round stress books at 10^8", StressSheets("under-round", 100'000'000), 1'000},
@@ -134,16 +135,16 @@ TEST(BetSearchSteps, PeriodShift) {
          {MakeSheet({1.08f, 29.7f, 24.75f}, 115'487'868, StakeMode::Bet)},
          60'000},
         {"400 seeded near- and off-even books at 10^5 to 10^7", SeededNearAndOffEvenSheets(),
-         150'000},
+         60'000},
     });
 }
 
 // Off-even books of arbitrary float dividends and books with a row whose
 // profit per lead dollar is nil or negative, at large amounts: the fractions
 // a profiting step needs lie in a thin box, and the walk over the rows'
-// residue windows reaches the few lead stakes inside it. Today 24,301 steps
-// on the two books below, 74,448 and 119,404 on the seeded ones; without the
-// box 1,239,164,764, 7,615,395 and 34,840,597.
+// residue windows reaches the few lead stakes inside it. Today 24,300 steps
+// on the two books below, 74,449 and 119,406 on the seeded ones; without the
+// box 1,238,856,077, 7,603,543 and 34,811,045.
 TEST(BetSearchSteps, FractionBox) {
     const std::vector<RunnerSheet> onceSlowSheets = {
         MakeSheet({11.5153008f, 1.58781397f, 4.95072269f, 12.289299f}, 1'643'703'410,
@@ -164,9 +165,9 @@ TEST(BetSearchSteps, FractionBox) {
 // The slowest off-even books the hunts found, where each row's residue window
 // alone is loose and only their intersection is thin. Walking the two
 // tightest windows jointly, along a stride over which the first one's residue
-// hardly moves, solves for the next lead stake inside a window 517,512 times
-// on the three books below and 4,754 times on the seeded ones; row by row
-// (the joint walk switched off) 13,099,967 and 60,249 times. The steps
+// hardly moves, solves for the next lead stake inside a window 516,861 times
+// on the three books below and 4,758 times on the seeded ones; row by row
+// (the joint walk switched off) 13,100,015 and 60,249 times. The steps
 // evaluated do not change: both walks meet the same lead stakes.
 TEST(BetSearchSteps, JointWalk) {
     const std::vector<RunnerSheet> slowest = {
@@ -195,8 +196,9 @@ TEST(BetSearchSteps, JointWalk) {
 
 // Each shortcut does something: switched off (the others on), the books it is
 // for take more steps, or the joint walk more walk moves. Measured on / off:
-// total bound 0 / 30, fraction bound 11 / 33,080, period shift 138 / 12,315,
-// fraction box 23,430 / 7,058,485, joint walk 4,754 / 60,249 moves.
+// total bound 0 / 30, fraction bound 11 / 33,080, relaxation 23,434 /
+// 410,990, period shift 138 / 12,353, fraction box 23,430 / 7,058,485, joint
+// walk 4,758 / 60,249 moves.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -209,6 +211,9 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     } table[] = {
         {Shortcut::BetTotalBound, StressSheets("over-round", 1'000'000)},
         {Shortcut::BetFractionBound, onceSlowEven},
+        // The cheapest of its books to run without it; tests/engine/bound
+        // pins the others.
+        {Shortcut::BetRelaxation, {NearTiedSheet()}},
         {Shortcut::BetPeriodShift, StressSheets("under-round", 100'000'000)},
         {Shortcut::BetFractionBox, WorstSheets(WorstFamily::BetOffEven, 100, 9)},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},

@@ -12,6 +12,7 @@ namespace stakecalc {
 enum class Shortcut : std::uint8_t {
     BetTotalBound,
     BetFractionBound,
+    BetRelaxation,
     BetPeriodShift,
     BetFractionBox,
     BetJointWalk,
@@ -23,13 +24,13 @@ enum class Shortcut : std::uint8_t {
     ProfitFractionBox,
 };
 
-inline constexpr int SHORTCUT_COUNT = 11;
+inline constexpr int SHORTCUT_COUNT = 12;
 
 inline constexpr Shortcut ALL_SHORTCUTS[SHORTCUT_COUNT] = {
-    Shortcut::BetTotalBound,    Shortcut::BetFractionBound,    Shortcut::BetPeriodShift,
-    Shortcut::BetFractionBox,   Shortcut::BetJointWalk,        Shortcut::ProfitSteadyStretches,
-    Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,
-    Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
+    Shortcut::BetTotalBound,         Shortcut::BetFractionBound, Shortcut::BetRelaxation,
+    Shortcut::BetPeriodShift,        Shortcut::BetFractionBox,   Shortcut::BetJointWalk,
+    Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket,
+    Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
 };
 
 inline const char* ShortcutName(Shortcut shortcut) noexcept {
@@ -38,6 +39,8 @@ inline const char* ShortcutName(Shortcut shortcut) noexcept {
             return "Bet total bound";
         case Shortcut::BetFractionBound:
             return "Bet fraction bound";
+        case Shortcut::BetRelaxation:
+            return "Bet relaxation";
         case Shortcut::BetPeriodShift:
             return "Bet period shift";
         case Shortcut::BetFractionBox:

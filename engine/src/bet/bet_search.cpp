@@ -8,6 +8,7 @@
 #include "fraction_box.h"
 #include "number_theory.h"
 #include "period_shift.h"
+#include "relaxation.h"
 #include "total_bound.h"
 
 namespace stakecalc {
@@ -73,6 +74,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     BetSearch search{rows,
                      HighestWithTotalAtMost(rows, returnJump.Rate(), sheet.amount, sheet.amount)};
     FractionBound fractionBound;
+    Relaxation relaxation(rows);
     PeriodShift periodShift;
     FractionBox fractionBox(rows);
     BetFailure failure;
@@ -83,8 +85,8 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             return;
         }
         failure = {leadStake, step, failure.count + 1};
-        leadStake = NextCandidate(search, failure, totalBound, fractionBound, periodShift,
-                                  fractionBox, returnJump);
+        leadStake = NextCandidate(search, failure, totalBound, fractionBound, relaxation,
+                                  periodShift, fractionBox, returnJump);
     }
 }
 

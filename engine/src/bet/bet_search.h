@@ -47,6 +47,10 @@ inline double StakeRate(const LeadRows& rows) noexcept {
 // largest d / n); this is 512u of the same.
 inline constexpr double PER_DOLLAR_MARGIN = 0x1p-44;
 
+// How far below 0 a stake's fraction f = L / n - s can lie: fl(L / n) rounds
+// up to the next integer only within half an ulp of it, 2^-23 below 2^31.
+inline constexpr double FRACTION_BELOW = 0x1p-23;
+
 // The search the shortcuts narrow: only lead stakes in [least, top] may
 // profit, and the scan takes the highest that does.
 struct BetSearch {
@@ -65,6 +69,8 @@ struct BetFailure {
 // Every shortcut answers Next(search, failure): the next lead stake below the
 // failing one that may profit, every one between failing (below search.least
 // when none is left), or failure.leadStake itself when it rules out nothing
-// and the next shortcut is asked.
+// and the next shortcut is asked. A shortcut is asked only when those before
+// it ruled out nothing, so one that waits for N failures prepares on the first
+// failure it is asked about from the N-th on, not on the N-th alone.
 
 }  // namespace stakecalc::detail::bet

@@ -10,8 +10,6 @@ namespace stakecalc::detail::bet {
 
 namespace {
 
-// Half an ulp of any double below 2^31, which every L / n is.
-constexpr double HALF_ULP_BELOW_2_31 = 0x1p-23;
 // 1 - 2u: fl(fl(1 / M) * GAP_SHRINK) < 1 / M, since (1 + u)^2 * (1 - 2u) < 1.
 constexpr double GAP_SHRINK = 1.0 - 0x1p-52;
 
@@ -128,15 +126,15 @@ CandidateLeads ProfitableLeadStakes(const LeadRows& rows, std::int64_t top) noex
 // cannot happen when 1 / D > 2^-23. Otherwise s = floor(L / n) and
 // 0 <= f <= 1 - 1 / D. gap is at most 1 / D (GAP_SHRINK).
 FractionLimit LimitFraction(double normalised) noexcept {
-    if (normalised == 1.0) return {1.0, 0.0};                       // s = L exactly
-    if (!(normalised < 0x1p31)) return {0.0, HALF_ULP_BELOW_2_31};  // holds for any fraction
+    if (normalised == 1.0) return {1.0, 0.0};                  // s = L exactly
+    if (!(normalised < 0x1p31)) return {0.0, FRACTION_BELOW};  // holds for any fraction
     const OddPower split = SplitOdd(normalised);
     const int scale = std::max(split.exponent, 0);  // below 31
     const double odd = static_cast<double>(split.odd);
     const double gap = std::ldexp(1.0 / odd * GAP_SHRINK, -scale);  // D = odd * 2^scale
     // 1 / D > 2^-23 exactly when D < 2^23: D is an integer.
     const bool neverRoundsUp = std::ldexp(odd, scale) < 0x1p23;
-    return {gap, neverRoundsUp ? 0.0 : HALF_ULP_BELOW_2_31};
+    return {gap, neverRoundsUp ? 0.0 : FRACTION_BELOW};
 }
 
 // Most sheets take their top; the bound waits for the first failure.

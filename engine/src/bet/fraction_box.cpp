@@ -251,8 +251,10 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from) noexcept {
 }
 
 std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failure) noexcept {
-    if (failure.count == BOX_FROM && Uses(Shortcut::BetFractionBox)) walk_.Build(rows_);
     FractionBoxWalk* walk = walk_.get();
+    if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
+        walk = &walk_.Build(rows_);
+    }
     if (walk == nullptr || !walk->Applies()) return failure.leadStake;
     const std::int64_t below = walk->HighestCandidate(failure.leadStake - 1, search.least);
     return below < failure.leadStake - 1 ? below : failure.leadStake;

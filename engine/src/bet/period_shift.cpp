@@ -210,9 +210,11 @@ std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64
 
 std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failure) noexcept {
     if (!Uses(Shortcut::BetPeriodShift)) return failure.leadStake;
-    if (failure.count == PERIOD_ATTEMPT_INTERVAL) {
+    if (!sought_) {
+        if (failure.count < PERIOD_ATTEMPT_INTERVAL) return failure.leadStake;
         period_ = FindPeriod(search.rows);
-        nextAttempt_ = PERIOD_ATTEMPT_INTERVAL;
+        sought_ = true;
+        nextAttempt_ = failure.count;
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
     const std::int64_t below = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);

@@ -30,6 +30,7 @@ public:
 
 private:
     Period period_;
+    bool sought_ = false;           // period_ is set
     std::int64_t nextAttempt_ = 0;  // the failure count of the next attempt
 };
 

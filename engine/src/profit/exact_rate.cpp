@@ -2,24 +2,12 @@
 
 #include <cmath>
 
+#include "number_theory.h"
 #include "shortcut_switch.h"
 
 namespace stakecalc::detail::profit {
 
 namespace {
-
-// Two doubles whose exact sum is a + b (no overflow here).
-struct DoubleSum {
-    double sum;
-    double error;
-};
-
-DoubleSum TwoSum(double a, double b) noexcept {
-    const double sum = a + b;
-    const double bPart = sum - a;
-    const double aPart = sum - bPart;
-    return {sum, (a - aPart) + (b - bPart)};
-}
 
 // What is lost besides the final rounding: the e / n (at most 2^-105 each) and
 // the sum of the small parts (at most 2^-99 * (T + 1), T = m + c + C), far
@@ -29,18 +17,6 @@ constexpr double RATE_MARGIN = 0x1p-96;
 constexpr double FINAL_ROUNDING = 0x1p-52;
 
 }  // namespace
-
-// Proof: r = fl(1 / n) splits into two halves of at most 26 bits, so each
-// product with the 24-bit n is exact; 1 - n * rHigh is exact (n * rHigh lies
-// in [1/2, 2]), and so is the last difference, whose value is a multiple of
-// 2^-76 below 2^-51.
-double ReciprocalRemainder(double n, double r) noexcept {
-    assert(n >= 1.0 && n <= 0x1p34 && r == 1.0 / n);
-    const double split = r * 134217729.0;  // 2^27 + 1: Dekker's split
-    const double rHigh = split - (split - r);
-    const double rLow = r - rHigh;
-    return (1.0 - n * rHigh) - n * rLow;
-}
 
 // Proof (docs/profit-search.md, "Exact rate"): 1 / n = r + e / n with e
 // exact; the running sum of m, -c and the -r is carried without loss by

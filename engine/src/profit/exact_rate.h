@@ -14,9 +14,6 @@ struct Rate {
     double margin = 0.0;  // |base - value| <= margin
 };
 
-// 1 - n * r exactly, for r = fl(1 / n) and n a float in [1, 2^34].
-double ReciprocalRemainder(double n, double r) noexcept;
-
 // Postcondition: |base - value| <= margin, and margin = 0 only when value is
 // base exactly.
 Rate ExactBaseRate(const LeadRows& rows, const Stretch& stretch, float lowestDividend) noexcept;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace stakecalc::detail {
 namespace {
@@ -153,6 +155,100 @@ TEST(SplitOdd, TableAndSeededFloats) {
         ASSERT_EQ(split.odd % 2, 1) << value;
         ASSERT_LT(split.odd, std::int64_t{1} << 24) << value;
         ASSERT_EQ(std::ldexp(static_cast<double>(split.odd), split.exponent), value) << value;
+    }
+}
+
+// x / 2^scale as a whole number, for a double x that is a multiple of 2^scale
+// and below 2^(scale + 126) in size.
+__int128 Scaled(double x, int scale) {
+    if (x == 0.0) return 0;
+    int exponent = 0;
+    // x = whole * 2^(exponent - 53), whole holding x's 53 bits
+    const auto whole = static_cast<std::int64_t>(std::ldexp(std::frexp(x, &exponent), 53));
+    const int shift = exponent - 53 - scale;
+    if (shift < 0) return whole / (std::int64_t{1} << -shift);  // exact: those bits are 0
+    return static_cast<__int128>(whole) * (static_cast<__int128>(1) << shift);
+}
+
+// The exponent of the lowest set bit of a nonzero double.
+int LowestBit(double x) {
+    int exponent = 0;
+    auto whole = static_cast<std::int64_t>(std::ldexp(std::frexp(x, &exponent), 53));
+    int lowest = exponent - 53;
+    for (; whole % 2 == 0; whole /= 2) ++lowest;
+    return lowest;
+}
+
+TEST(TwoSum, SumAndErrorAddUpToTheExactSum) {
+    std::vector<std::pair<double, double>> pairs = {
+        {1.0, 0x1p-60},
+        {0x1p-60, 1.0},
+        {1.0, -1.0 + 0x1p-52},
+        {1e16, 1.0},
+        {3.0, 4.0},
+        {-0x1p52, 0.5},
+        {0.1, 0.2},
+        {1.0, -1.0},
+        {0x1p60, -0x1p-5},
+        {2.0 / 3.0, 1.0 / 3.0},
+    };
+    std::mt19937_64 random(0x5eed'7003);
+    auto unit = std::uniform_real_distribution<double>(-1.0, 1.0);
+    for (int i = 0; i < 20'000; ++i) {
+        const double a = std::ldexp(unit(random), static_cast<int>(random() % 40) - 20);
+        pairs.push_back({a, std::ldexp(unit(random), static_cast<int>(random() % 40) - 20)});
+    }
+    for (const auto& [a, b] : pairs) {
+        if (a == 0.0 || b == 0.0) continue;
+        const DoubleSum sum = TwoSum(a, b);
+        ASSERT_EQ(sum.sum, a + b);
+        const int scale = std::min(LowestBit(a), LowestBit(b));
+        ASSERT_EQ(Scaled(sum.sum, scale) + Scaled(sum.error, scale),
+                  Scaled(a, scale) + Scaled(b, scale))
+            << a << " " << b;
+    }
+}
+
+TEST(SplitHalves, HalvesOfAtMost26BitsAddUpToTheValue) {
+    std::vector<double> values = {1.0,     -1.0,       1.0 / 3.0,    0x1.fffffffffffffp0,
+                                  0x1p995, -0x1p-1000, 0x1.0000001p0};
+    std::mt19937_64 random(0x5eed'7004);
+    auto unit = std::uniform_real_distribution<double>(-1.0, 1.0);
+    for (int i = 0; i < 20'000; ++i) {
+        values.push_back(std::ldexp(unit(random), static_cast<int>(random() % 200) - 100));
+    }
+    for (const double value : values) {
+        if (value == 0.0) continue;
+        const Halves halves = SplitHalves(value);
+        for (const double half : {halves.high, halves.low}) {
+            if (half == 0.0) continue;
+            int exponent = 0;
+            std::frexp(half, &exponent);
+            ASSERT_LE(exponent - LowestBit(half), 26) << value;
+        }
+        const int scale = LowestBit(value);  // high and low are multiples of it
+        ASSERT_EQ(Scaled(halves.high, scale) + Scaled(halves.low, scale), Scaled(value, scale))
+            << value;
+    }
+}
+
+TEST(ReciprocalRemainder, IsOneLessNTimesRExactly) {
+    std::mt19937_64 random(0x5eed'7104);
+    auto share = std::uniform_real_distribution<double>(0.0, 34.0);
+    std::vector<double> dividends = {1.0, 3.0, 0x1.fffffep0, 0x1p34, 10.0, 0x1.000002p0};
+    for (int i = 0; i < 20'000; ++i) {
+        dividends.push_back(static_cast<float>(std::exp2(share(random))));
+    }
+    for (const double n : dividends) {
+        const double r = 1.0 / n;
+        // n = N * 2^a and r = R * 2^b with N and R whole: 1 - n * r = (2^s - N * R) * 2^-s.
+        int a = 0;
+        int b = 0;
+        const auto nWhole = static_cast<__int128>(std::ldexp(std::frexp(n, &a), 24));
+        const auto rWhole = static_cast<__int128>(std::ldexp(std::frexp(r, &b), 53));
+        const int s = -((a - 24) + (b - 53));
+        const __int128 exact = (static_cast<__int128>(1) << s) - nWhole * rWhole;
+        ASSERT_EQ(std::ldexp(ReciprocalRemainder(n, r), s), static_cast<double>(exact)) << n;
     }
 }
 

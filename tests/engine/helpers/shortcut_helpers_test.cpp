@@ -187,24 +187,6 @@ TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
     }
 }
 
-TEST(ReciprocalRemainder, IsOneLessNTimesRExactly) {
-    std::mt19937_64 random(0x5eed'7104);
-    std::vector<double> dividends = {1.0, 3.0, 0x1.fffffep0, 0x1p34, 10.0, 0x1.000002p0};
-    for (int i = 0; i < 20'000; ++i) dividends.push_back(RandomFloat(random, 1.0, 0x1p34));
-    for (const double n : dividends) {
-        const double r = 1.0 / n;
-        // n = N * 2^a and r = R * 2^b with N and R whole: 1 - n * r = (2^s - N * R) * 2^-s.
-        int a = 0;
-        int b = 0;
-        const auto nWhole = static_cast<__int128>(std::ldexp(std::frexp(n, &a), 24));
-        const auto rWhole = static_cast<__int128>(std::ldexp(std::frexp(r, &b), 53));
-        const int s = -((a - 24) + (b - 53));
-        const __int128 exact = (static_cast<__int128>(1) << s) - nWhole * rWhole;
-        ASSERT_EQ(std::ldexp(profit::ReciprocalRemainder(n, r), s), static_cast<double>(exact))
-            << n;
-    }
-}
-
 TEST(WhereAbove, KeepsEveryLeadStakeAboveTheFloor) {
     std::mt19937_64 random(0x5eed'7105);
     auto any = std::uniform_real_distribution<double>(-1.0, 1.0);

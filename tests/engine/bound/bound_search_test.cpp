@@ -1,0 +1,125 @@
+// Bet mode's search with the relaxation: the scan's figures on the books it
+// is for and on the worst families, and the steps it leaves on the books
+// where it decides the sheet (counts, not times: limits some way above
+// today's count and far below the count without it, both in the comments).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "../differential/differential_support.h"
+#include "stakecalc/step_counter.h"
+#include "tied_books.h"
+#include "worst_books.h"
+
+namespace stakecalc::differential {
+namespace {
+
+using BookDraw = std::array<float, RUNNER_COUNT> (*)(SheetSource&);
+
+std::vector<RunnerSheet> Sheets(BookDraw draw, int count, std::int32_t largestAmount,
+                                std::uint64_t seed) {
+    SheetSource random(seed);
+    std::vector<RunnerSheet> sheets;
+    for (int i = 0; i < count; ++i) {
+        const std::array<float, RUNNER_COUNT> book = draw(random);
+        const auto amount = static_cast<std::int32_t>(random.Between(1, largestAmount));
+        sheets.push_back(MakeSheet(book, amount, StakeMode::Bet));
+    }
+    return sheets;
+}
+
+TEST(BoundSearch, MatchesTheScanOnTiedBooks) {
+    for (const RunnerSheet& sheet : Sheets(TiedBook, 300, 300'000, 41)) {
+        EXPECT_TRUE(MatchesScan(sheet));
+    }
+    for (const RunnerSheet& sheet : Sheets(EvenSmallBook, 300, 300'000, 53)) {
+        EXPECT_TRUE(MatchesScan(sheet));
+    }
+    EXPECT_TRUE(MatchesScan(NearTiedSheet()));
+}
+
+// The worst families at amounts a scan finishes quickly: the relaxation must
+// not rule out what the other shortcuts would have found.
+TEST(BoundSearch, MatchesTheScanOnTheWorstFamilies) {
+    const WorstFamily families[] = {WorstFamily::BetOffEven, WorstFamily::BetEvenTwoDecimal,
+                                    WorstFamily::BetRowWithoutProfit};
+    for (WorstFamily family : families) {
+        SCOPED_TRACE(FamilyName(family));
+        SheetSource amounts(43);
+        for (RunnerSheet sheet : WorstSheets(family, 300, 43)) {
+            sheet.amount = static_cast<std::int32_t>(amounts.Between(1, 300'000));
+            EXPECT_TRUE(MatchesScan(sheet));
+        }
+    }
+}
+
+struct Counts {
+    std::uint64_t steps = 0;
+    std::uint64_t walkMoves = 0;
+};
+
+Counts Count(const std::vector<RunnerSheet>& sheets) {
+    Counts counts;
+    for (const RunnerSheet& sheet : sheets) {
+        ResetEvaluatedSteps();
+        ResetWalkMoves();
+        CalculateStakes(sheet);
+        counts.steps += EvaluatedSteps();
+        counts.walkMoves += WalkMoves();
+    }
+    return counts;
+}
+
+TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
+    struct Case {
+        const char* name;
+        std::vector<RunnerSheet> sheets;
+        Counts most;
+    };
+    const Case cases[] = {
+        // Without the relaxation 32,134 steps and 1.1e8 walk moves; today
+        // 19,394 and none.
+        {"two rows of one normalised dividend", {TiedEvenSheet()}, {25'000, 1'000}},
+        // Without it 410,990 steps and 1,426,961 walk moves; today 23,434 and
+        // none.
+        {"three near-tied rows", {NearTiedSheet()}, {30'000, 1'000}},
+        // Found by tests/engine/bound/bound_hunt (near-tied-close, seed 11):
+        // rows a unit or two in the last place apart in arithmetic
+        // progression, which only a relation with coefficients (1, -2, 1)
+        // or a chain of pairs ties together. Without the relaxation
+        // 3,630,355 steps and 28,573,620 walk moves; today 30,752 and no walk.
+        {"an exact tie and two near ties in progression",
+         {MakeSheet(
+             {0x1.d7a1eap+2f, 0x1.d7a1dep+2f, 0x1.d7a1f4p+2f, 0x1.d7a1eap+2f, 0x1.17f658p+1f},
+             486'819'466, StakeMode::Bet)},
+         {40'000, 1'000}},
+        // Without it 52,158,497 and 69,992,948; today 21,883 and no walk.
+        {"four near ties in progression",
+         {MakeSheet({0x1.80c824p+2f, 0x1.80c822p+2f, 0x1.80c81ep+2f, 0x1.80c81cp+2f, 0x1.7e723p+1f},
+                    1'000'757'948, StakeMode::Bet)},
+         {30'000, 1'000}},
+        // Without it 302,199,191 and 7,655,563; today 186,610 and no walk.
+        {"an exact tie and a near tie",
+         {MakeSheet({0x1.f11782p+3f, 0x1.f11782p+3f, 0x1.f1178p+3f, 0x1.3d45d4p+0f}, 1'142'245'536,
+                    StakeMode::Bet)},
+         {250'000, 1'000}},
+        // even-small: a row of normalised dividend 8 splits into eight cases
+        // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
+        // 22,846 and no walk.
+        {"small whole dividends, one ratio exact",
+         {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
+                    1'343'702'005, StakeMode::Bet)},
+         {30'000, 1'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts counts = Count(c.sheets);
+        EXPECT_LE(counts.steps, c.most.steps);
+        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
+    }
+}
+
+}  // namespace
+}  // namespace stakecalc::differential
