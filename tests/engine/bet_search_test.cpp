@@ -217,12 +217,20 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
         {Shortcut::BetPeriodShift, StressSheets("under-round", 100'000'000)},
         {Shortcut::BetFractionBox, WorstSheets(WorstFamily::BetOffEven, 100, 9)},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
+        // The sheet of tests/engine/bound that took 2.4 s, at an amount
+        // where it takes milliseconds without the budget.
+        {Shortcut::BetWalkBudget,
+         {MakeSheet(
+             {0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
+             400'000'000, StakeMode::Bet)}},
     };
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {
             UseShortcuts(shortcuts);
             const std::uint64_t count =
-                row.shortcut == Shortcut::BetJointWalk ? WalkMoves(row.sheets) : Steps(row.sheets);
+                row.shortcut == Shortcut::BetJointWalk || row.shortcut == Shortcut::BetWalkBudget
+                    ? WalkMoves(row.sheets)
+                    : Steps(row.sheets);
             UseShortcuts(ShortcutSet::All());
             return count;
         };

@@ -16,6 +16,7 @@ enum class Shortcut : std::uint8_t {
     BetPeriodShift,
     BetFractionBox,
     BetJointWalk,
+    BetWalkBudget,
     ProfitSteadyStretches,
     ProfitExactRate,
     ProfitWindowBracket,
@@ -24,13 +25,14 @@ enum class Shortcut : std::uint8_t {
     ProfitFractionBox,
 };
 
-inline constexpr int SHORTCUT_COUNT = 12;
+inline constexpr int SHORTCUT_COUNT = 13;
 
 inline constexpr Shortcut ALL_SHORTCUTS[SHORTCUT_COUNT] = {
-    Shortcut::BetTotalBound,         Shortcut::BetFractionBound, Shortcut::BetRelaxation,
-    Shortcut::BetPeriodShift,        Shortcut::BetFractionBox,   Shortcut::BetJointWalk,
-    Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket,
-    Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
+    Shortcut::BetTotalBound,       Shortcut::BetFractionBound,      Shortcut::BetRelaxation,
+    Shortcut::BetPeriodShift,      Shortcut::BetFractionBox,        Shortcut::BetJointWalk,
+    Shortcut::BetWalkBudget,       Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,
+    Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod,
+    Shortcut::ProfitFractionBox,
 };
 
 inline const char* ShortcutName(Shortcut shortcut) noexcept {
@@ -47,6 +49,8 @@ inline const char* ShortcutName(Shortcut shortcut) noexcept {
             return "Bet fraction box";
         case Shortcut::BetJointWalk:
             return "Bet joint walk";
+        case Shortcut::BetWalkBudget:
+            return "Bet walk budget";
         case Shortcut::ProfitSteadyStretches:
             return "Profit steady stretches";
         case Shortcut::ProfitExactRate:

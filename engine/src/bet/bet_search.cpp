@@ -9,41 +9,13 @@
 #include "number_theory.h"
 #include "period_shift.h"
 #include "relaxation.h"
+#include "return_jump.h"
 #include "total_bound.h"
 
 namespace stakecalc {
 
 namespace detail::bet {
 namespace {
-
-// The largest lead stake in [1, below] whose total is at most limit, or 0,
-// guessed from the stake rate. Monotone: those lead stakes form one run from 1.
-std::int64_t HighestWithTotalAtMost(const LeadRows& rows, double rate, std::int64_t limit,
-                                    std::int64_t below) noexcept {
-    if (below < 1) return 0;
-    const auto within = [&rows, limit](std::int64_t leadStake) {
-        return CountedTotal(rows, leadStake) <= limit;
-    };
-    const double estimate = (static_cast<double>(limit) + 0.5) / rate;
-    return LastWhere(within, 1, below, ClampEstimate(estimate, 1, below));
-}
-
-// The skip every failing step allows, last in the list. Monotone: below this
-// lead stake the row with the lowest return returns at most lowestReturn, so
-// it profits only where T <= lowestReturn - 1; every lead stake between fails
-// on that row.
-class ReturnJump {
-public:
-    explicit ReturnJump(const LeadRows& rows) noexcept : rate_(StakeRate(rows)) {}
-    std::int64_t Next(const BetSearch& search, const BetFailure& failure) const noexcept {
-        return HighestWithTotalAtMost(search.rows, rate_, failure.step.lowestReturn - 1,
-                                      failure.leadStake - 1);
-    }
-    double Rate() const noexcept { return rate_; }
-
-private:
-    double rate_;
-};
 
 // The first answer below the failing lead stake among the shortcuts, asked in
 // the order given.
@@ -76,7 +48,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
     FractionBound fractionBound;
     Relaxation relaxation(rows);
     PeriodShift periodShift;
-    FractionBox fractionBox(rows);
+    FractionBox fractionBox(rows, returnJump);
     BetFailure failure;
     for (std::int64_t leadStake = search.top; leadStake >= search.least;) {
         const BetStep step = CountedStep(rows, leadStake);

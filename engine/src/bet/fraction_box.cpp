@@ -199,11 +199,13 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
 // WalkDown reaches the first lead stake at or below its start inside every
 // window (row by row or jointly), passing only lead stakes outside one; the
 // walk goes on to the next block once it leaves this one.
-std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t least) noexcept {
+std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t least,
+                                               std::int64_t moves) noexcept {
+    stopped_ = false;
     std::int64_t leadStake = top;
     while (leadStake >= least) {
         if (!(leadStake >= blockBottom_ && leadStake <= blockTop_)) Build(leadStake, least);
-        const std::int64_t found = empty_ ? blockBottom_ - 1 : WalkDown(leadStake);
+        const std::int64_t found = empty_ ? blockBottom_ - 1 : WalkDown(leadStake, moves);
         if (found >= blockBottom_) return found;
         leadStake = blockBottom_ - 1;
     }
@@ -232,9 +234,15 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
 
 // The highest lead stake in [blockBottom_, from] inside every window, or
 // blockBottom_ - 1: each StepsDown moves to the nearest lead stake at or below
-// inside that row's window, until one is inside all of them.
-std::int64_t FractionBoxWalk::WalkDown(std::int64_t from) noexcept {
-    if (joint_) return jointWalk_.Down(fitted_, windowCount_, blockBottom_, from);
+// inside that row's window, until one is inside all of them. A row-by-row walk
+// that spends its moves stops where it is (WalkBudget's claim).
+std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) noexcept {
+    if (joint_) {
+        const std::int64_t found =
+            jointWalk_.Down(fitted_, windowCount_, blockBottom_, from, moves);
+        stopped_ = moves < 0;
+        return found;
+    }
     std::int64_t leadStake = from;
     for (bool moved = true; moved;) {
         moved = false;
@@ -246,6 +254,10 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from) noexcept {
                 moved = true;
             }
         }
+        if (moved && --moves <= 0) {
+            stopped_ = true;
+            return leadStake;
+        }
     }
     return leadStake;
 }
@@ -254,9 +266,17 @@ std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failur
     FractionBoxWalk* walk = walk_.get();
     if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
         walk = &walk_.Build(rows_);
+        budget_.Build(Uses(Shortcut::BetWalkBudget));
     }
     if (walk == nullptr || !walk->Applies()) return failure.leadStake;
-    const std::int64_t below = walk->HighestCandidate(failure.leadStake - 1, search.least);
+    WalkBudget& budget = *budget_.get();
+    std::int64_t below =
+        walk->HighestCandidate(failure.leadStake - 1, search.least, budget.Moves());
+    if (walk->Stopped()) {
+        below = budget.Stopped(below, returnJump_.Next(search, failure));
+    } else {
+        budget.Finished();
+    }
     return below < failure.leadStake - 1 ? below : failure.leadStake;
 }
 

@@ -6,6 +6,8 @@
 #include "bet_search.h"
 #include "deferred.h"
 #include "joint_walk.h"
+#include "return_jump.h"
+#include "walk_budget.h"
 
 namespace stakecalc::detail::bet {
 
@@ -35,12 +37,15 @@ public:
     bool Applies() const noexcept { return applies_; }
 
     // Postcondition: every lead stake in (result, top] fails, and result >=
-    // least - 1.
-    std::int64_t HighestCandidate(std::int64_t top, std::int64_t least) noexcept;
+    // least - 1. The walk stops early (Stopped()) once it has spent moves:
+    // rounds over the windows, or stretches listed by the joint walk.
+    std::int64_t HighestCandidate(std::int64_t top, std::int64_t least,
+                                  std::int64_t moves = WalkBudget::UNLIMITED) noexcept;
+    bool Stopped() const noexcept { return stopped_; }
 
 private:
     void Build(std::int64_t top, std::int64_t least) noexcept;
-    std::int64_t WalkDown(std::int64_t from) noexcept;
+    std::int64_t WalkDown(std::int64_t from, std::int64_t& moves) noexcept;
 
     const LeadRows& rows_;
     bool applies_ = false;
@@ -57,16 +62,20 @@ private:
     Windows fitted_{};
     std::array<int, RUNNER_COUNT> fittedRow_{};
     bool joint_ = false;  // the block is walked jointly
+    bool stopped_ = false;
     JointWalk jointWalk_;
 };
 
 class FractionBox {
 public:
-    explicit FractionBox(const LeadRows& rows) noexcept : rows_(rows) {}
+    FractionBox(const LeadRows& rows, const ReturnJump& returnJump) noexcept
+        : rows_(rows), returnJump_(returnJump) {}
     std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;
 
 private:
     const LeadRows& rows_;
+    const ReturnJump& returnJump_;
+    Deferred<WalkBudget> budget_;     // built with the walk
     Deferred<FractionBoxWalk> walk_;  // built on the failure that first needs it
 };
 

@@ -220,9 +220,10 @@ bool JointWalk::Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, i
 // without gaps; one of at most JOINT_HIT_CAPACITY lead stakes always lists, so
 // the halving ends, and each holds at least from.
 std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bottom,
-                             std::int64_t from) noexcept {
+                             std::int64_t from, std::int64_t& stretches) noexcept {
     while (from >= bottom) {
         if (!(from >= listBottom_ && from <= listTop_)) {
+            if (stretches-- <= 0) return from;
             std::int64_t stretch = stretch_;
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);

@@ -46,9 +46,11 @@ public:
     bool Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, int count) noexcept;
 
     // The highest lead stake in [bottom, from] inside every window, or
-    // bottom - 1, for the windows Prepare accepted.
-    std::int64_t Down(const Windows& windows, int count, std::int64_t bottom,
-                      std::int64_t from) noexcept;
+    // bottom - 1, for the windows Prepare accepted; or, once it has listed
+    // stretches stretches, the lead stake it has reached, every one above
+    // which (up to from) lies outside a window.
+    std::int64_t Down(const Windows& windows, int count, std::int64_t bottom, std::int64_t from,
+                      std::int64_t& stretches) noexcept;
 
 private:
     std::array<Strides, RUNNER_COUNT> strides_;  // computed on a row's first joint walk

@@ -121,5 +121,36 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     }
 }
 
+// Books whose relaxed conditions hold over long ranges with no lead stake
+// inside, where the fraction box's walk is cut short and the period shift and
+// the return jump go on from there (WalkBudget). Found by bound_hunt.
+TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
+    struct Case {
+        const char* name;
+        RunnerSheet sheet;
+        Counts most;
+    };
+    const Case cases[] = {
+        // even-small, seed 11: without the budget 89,934 steps and 65,258,364
+        // walk moves; today 201,939 and 707,664.
+        {"small whole dividends, none of them exact",
+         MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
+                   1'985'869'695, StakeMode::Bet),
+         {300'000, 2'000'000}},
+        // near-tied-close: without it 166,572 and 26,843,535; today 371,107
+        // and 1,929,994.
+        {"four near ties far below the top",
+         MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
+                   1'407'926'972, StakeMode::Bet),
+         {500'000, 4'000'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts counts = Count({c.sheet});
+        EXPECT_LE(counts.steps, c.most.steps);
+        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
+    }
+}
+
 }  // namespace
 }  // namespace stakecalc::differential

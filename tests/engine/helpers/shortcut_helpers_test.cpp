@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -90,27 +91,41 @@ TEST(FitWindow, HoldsEveryResidueWhoseFractionFits) {
 // closing the book 10^-9 to 10^-4 either side of even, over blocks of lead
 // stakes from 10^4 to 2 * 10^9: every profiting step found by evaluating each one has its
 // fractions in the box, and a box found empty has no profiting step.
+struct NearEvenBook {
+    LeadRows rows;
+    std::int64_t top;  // a lead stake from 10^4 to 2 * 10^9
+};
+
+// Two to four rows within 10^-4 of even, or none when the first rows leave
+// too little room for the last.
+std::optional<NearEvenBook> DrawNearEvenBook(std::mt19937_64& random) {
+    RunnerSheet sheet;
+    const int count = std::uniform_int_distribution<int>(2, 4)(random);
+    double reciprocals = 0.0;
+    for (int row = 0; row + 1 < count; ++row) {
+        sheet.dividend[row] = RandomFloat(random, 1.25, 40.0);
+        reciprocals += 1.0 / sheet.dividend[row];
+    }
+    if (reciprocals > 0.8) return std::nullopt;
+    const double share =
+        1.0 - reciprocals + std::uniform_real_distribution<double>(-1e-4, 1e-4)(random);
+    sheet.dividend[count - 1] = static_cast<float>(1.0 / share);
+    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+    const auto top = static_cast<std::int64_t>(
+        std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+    return NearEvenBook{CollectLeadRows(sheet, normalised), top};
+}
+
 TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
     std::mt19937_64 random(0x5eed'7107);
     int profiting = 0;
     int empty = 0;
     int tightened = 0;
     for (int i = 0; i < 300; ++i) {
-        RunnerSheet sheet;
-        const int count = std::uniform_int_distribution<int>(2, 4)(random);
-        double reciprocals = 0.0;
-        for (int row = 0; row + 1 < count; ++row) {
-            sheet.dividend[row] = RandomFloat(random, 1.25, 40.0);
-            reciprocals += 1.0 / sheet.dividend[row];
-        }
-        if (reciprocals > 0.8) continue;
-        const double share =
-            1.0 - reciprocals + std::uniform_real_distribution<double>(-1e-4, 1e-4)(random);
-        sheet.dividend[count - 1] = static_cast<float>(1.0 / share);
-        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
-        const LeadRows rows = CollectLeadRows(sheet, normalised);
-        const auto top = static_cast<std::int64_t>(
-            std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+        const std::optional<NearEvenBook> book = DrawNearEvenBook(random);
+        if (!book) continue;
+        const LeadRows& rows = book->rows;
+        const std::int64_t top = book->top;
         const std::int64_t bottom = top - 3000;
         std::array<double, RUNNER_COUNT> floor{};
         std::array<double, RUNNER_COUNT> ceiling{};
@@ -142,6 +157,40 @@ TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
     EXPECT_GT(profiting, 1000);
     EXPECT_GT(empty, 0);
     EXPECT_GT(tightened, 0);
+}
+
+// However soon its walk is cut short, the box passes only failing lead
+// stakes (WalkBudget's claim), and a walk never cut short stops nowhere.
+TEST(FractionBoxWalk, PassesOnlyFailingLeadStakesWithAnyBudget) {
+    std::mt19937_64 random(0x5eed'7109);
+    int stopped = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::optional<NearEvenBook> book = DrawNearEvenBook(random);
+        if (!book) continue;
+        const LeadRows& rows = book->rows;
+        const std::int64_t top = book->top;
+        const std::int64_t least = std::max<std::int64_t>(1, top - 5000);
+        for (const std::int64_t moves :
+             {std::int64_t{1}, std::int64_t{2}, std::int64_t{7}, bet::WalkBudget::UNLIMITED}) {
+            bet::FractionBoxWalk walk(rows);
+            if (!walk.Applies()) break;
+            for (std::int64_t from = top; from >= least;) {
+                const std::int64_t found = walk.HighestCandidate(from, least, moves);
+                ASSERT_GE(found, least - 1) << i;
+                ASSERT_LE(found, from) << i;
+                ASSERT_FALSE(walk.Stopped() && moves == bet::WalkBudget::UNLIMITED) << i;
+                stopped += walk.Stopped() ? 1 : 0;
+                for (std::int64_t lead = found + 1; lead <= from; ++lead) {
+                    const BetStep step = EvaluateBetStep(rows, lead);
+                    ASSERT_LE(step.lowestReturn, step.total)
+                        << i << " budget " << moves << " passed " << lead;
+                }
+                from = found - 1;
+            }
+        }
+    }
+    // The fixture still cuts walks short.
+    EXPECT_GT(stopped, 100);
 }
 
 // Every lead stake of [bottom, top] inside every window, highest first.
