@@ -28,7 +28,7 @@ enum OptionCode : int {
 
 // The options, in the order the help text lists them. The man page, the
 // completion and the README are tested against this list.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;  // without the dashes
     char shortName;    // 0: none
     bool takesValue;
@@ -36,7 +36,7 @@ struct OptionSpec {
     const char* heading;  // how the help text writes the option
     const char* help;     // lines after the first are indented by the help text
 };
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionEntry OPTIONS[] = {
     {"batch", 0, false, CODE_BATCH, "--batch [FILE]...",
      "reads one sheet per line from the FILEs in order, or from\n"
      "standard input where no FILE is given and for a FILE of -:\n"
@@ -110,7 +110,7 @@ bool IsNegativeNumber(const char* arg) noexcept {
 std::string LongOptionError(std::string_view arg) {
     const std::string_view name = arg.substr(2, arg.find('=') - 2);
     int matches = 0;
-    for (const OptionSpec& option : OPTIONS) {
+    for (const OptionEntry& option : OPTIONS) {
         if (option.code != CODE_END_OF_OPTIONS &&
             std::string_view(option.name).substr(0, name.size()) == name) {
             ++matches;
@@ -120,7 +120,7 @@ std::string LongOptionError(std::string_view arg) {
 }
 
 std::string OptionValueError(int code, std::string_view arg) {
-    for (const OptionSpec& option : OPTIONS) {
+    for (const OptionEntry& option : OPTIONS) {
         if (option.code != code) continue;
         if (option.takesValue) {
             return Message({"--", option.name, " needs a FORMAT (text, csv or json)"});
@@ -144,11 +144,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
 
     std::vector<option> table;
     std::string shortOptions = "-";  // operands in place, so that they keep their order
-    for (const OptionSpec& spec : OPTIONS) {
-        if (spec.code == CODE_END_OF_OPTIONS) continue;
+    for (const OptionEntry& entry : OPTIONS) {
+        if (entry.code == CODE_END_OF_OPTIONS) continue;
         table.push_back(
-            {spec.name, spec.takesValue ? required_argument : no_argument, nullptr, spec.code});
-        if (spec.shortName != 0) shortOptions += spec.shortName;
+            {entry.name, entry.takesValue ? required_argument : no_argument, nullptr, entry.code});
+        if (entry.shortName != 0) shortOptions += entry.shortName;
     }
     table.push_back({nullptr, 0, nullptr, 0});
 
@@ -264,7 +264,7 @@ void WriteHelp(OutputBuffer& out) {
         "Long options may be shortened to any unambiguous start (--form=csv),\n"
         "and short ones given together (-hV).\n"
         "\n");
-    for (const OptionSpec& option : OPTIONS) {
+    for (const OptionEntry& option : OPTIONS) {
         const std::string_view heading = option.heading;
         out.Append("  ");
         out.Append(heading);
