@@ -48,10 +48,16 @@ bool HasExactPeriod(const WindowSearch& search, const Stretch& stretch) noexcept
 bool SearchByExactPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
                                       std::int64_t& found) noexcept;
 
-inline bool SearchByExactPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
-                                std::int64_t& found) noexcept {
-    return range.last - range.first >= PERIODIC_SEARCH_FROM && Uses(Shortcut::ProfitExactPeriod) &&
-           SearchByExactPeriodOverLongRange(search, stretch, range, found);
+// A periodic search as a range search: tried where it is switched on and the
+// range is long enough for it.
+template <Shortcut shortcut, RangeSearch overLongRange>
+bool SearchByPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
+                                 std::int64_t& found) noexcept {
+    return range.last - range.first >= PERIODIC_SEARCH_FROM && Uses(shortcut) &&
+           overLongRange(search, stretch, range, found);
 }
+
+inline constexpr RangeSearch SearchByExactPeriod =
+    SearchByPeriodOverLongRange<Shortcut::ProfitExactPeriod, SearchByExactPeriodOverLongRange>;
 
 }  // namespace stakecalc::detail::profit

@@ -14,10 +14,7 @@ namespace stakecalc::detail::profit {
 bool SearchByNearPeriodOverLongRange(WindowSearch& search, const Stretch& stretch, LeadRange range,
                                      std::int64_t& found) noexcept;
 
-inline bool SearchByNearPeriod(WindowSearch& search, const Stretch& stretch, LeadRange range,
-                               std::int64_t& found) noexcept {
-    return range.last - range.first >= PERIODIC_SEARCH_FROM && Uses(Shortcut::ProfitNearPeriod) &&
-           SearchByNearPeriodOverLongRange(search, stretch, range, found);
-}
+inline constexpr RangeSearch SearchByNearPeriod =
+    SearchByPeriodOverLongRange<Shortcut::ProfitNearPeriod, SearchByNearPeriodOverLongRange>;
 
 }  // namespace stakecalc::detail::profit
