@@ -56,16 +56,21 @@ bool IsDecimalNumber(std::string_view text) noexcept {
     return startsTheNumber && DividendTextLength(text) == text.size();
 }
 
-constexpr std::string_view MODE_ARGUMENTS[] = {"bet", "return", "profit"};
-constexpr StakeMode MODES[] = {StakeMode::Bet, StakeMode::Return, StakeMode::Profit};
+// In StakeMode's order.
+constexpr std::string_view MODE_NAMES[] = {"bet", "return", "profit"};
 
 }  // namespace
 
 std::optional<StakeMode> ParseModeName(std::string_view text) noexcept {
-    for (std::size_t i = 0; i < std::size(MODES); ++i) {
-        if (EqualsIgnoringCase(text, MODE_ARGUMENTS[i])) return MODES[i];
+    for (std::size_t i = 0; i < std::size(MODE_NAMES); ++i) {
+        if (EqualsIgnoringCase(text, MODE_NAMES[i])) return static_cast<StakeMode>(i);
     }
     return std::nullopt;
+}
+
+std::string_view ModeName(StakeMode mode) noexcept {
+    const auto index = static_cast<std::size_t>(mode);
+    return index < std::size(MODE_NAMES) ? MODE_NAMES[index] : MODE_NAMES[0];
 }
 
 SheetFields ParseSheetFields(const std::string_view* fields, std::size_t count) {

@@ -11,19 +11,7 @@ namespace {
 
 constexpr std::string_view PROGRAM_PREFIX = "stakecalc-cli: ";
 
-// The mode as MODE names it on the command line and as the table titles it.
-constexpr std::string_view ModeArgument(StakeMode mode) noexcept {
-    switch (mode) {
-        case StakeMode::Return:
-            return "return";
-        case StakeMode::Profit:
-            return "profit";
-        case StakeMode::Bet:
-            break;
-    }
-    return "bet";
-}
-
+// The mode as the table titles it.
 constexpr std::string_view ModeTitle(StakeMode mode) noexcept {
     switch (mode) {
         case StakeMode::Return:
@@ -221,7 +209,7 @@ public:
         out.AppendRecord(RecordRoom(fields), [&](RecordCursor record) {
             if (line != 0) record.AppendInteger(line);
             record.Append(',');
-            record.Append(ModeArgument(fields.sheet.mode));
+            record.Append(ModeName(fields.sheet.mode));
             record.Append(',');
             record.AppendInteger(fields.sheet.amount);
             for (const std::string_view dividend : fields.dividendText) {
@@ -258,7 +246,7 @@ public:
                 record.Append("null");
             }
             record.Append(",\"mode\":\"");
-            record.Append(ModeArgument(fields.sheet.mode));
+            record.Append(ModeName(fields.sheet.mode));
             record.Append("\",\"amount\":");
             record.AppendInteger(fields.sheet.amount);
             record.Append(",\"dividends\":[\"");

@@ -22,7 +22,9 @@ inline constexpr int STATUS_NO_SOLUTION = 1;  // the failure message shown
 inline constexpr int STATUS_MALFORMED = 2;    // an argument or a batch line not understood
 inline constexpr int STATUS_IO_FAILED = 3;    // reading the input or writing the output failed
 
-std::optional<StakeMode> ParseModeName(std::string_view text) noexcept;  // bet, return, profit
+// MODE as the command line names it: bet, return, profit, in any case.
+std::optional<StakeMode> ParseModeName(std::string_view text) noexcept;
+std::string_view ModeName(StakeMode mode) noexcept;  // in lower case
 
 // One sheet as "MODE AMOUNT [DIVIDEND]...", at most RUNNER_COUNT dividends.
 // Unlike the window, which reads the longest numeric prefix and ignores the
