@@ -195,9 +195,10 @@ TEST(BetSearchSteps, JointWalk) {
 }
 
 // Each shortcut does something: switched off (the others on), the books it is
-// for take more steps, or the joint walk more walk moves. Measured on / off:
-// total bound 0 / 30, fraction bound 11 / 33,080, relaxation 23,434 /
-// 410,990, period shift 138 / 12,353, fraction box 23,430 / 7,058,485, joint
+// for take more steps, or the walks more walk moves. Measured on / off: total
+// bound 0 / 30, fraction bound 11 / 33,080, relaxation 0 / 456 moves (with
+// the tied fractions on, its steps are theirs), period shift 138 / 12,353,
+// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, joint
 // walk 4,758 / 60,249 moves.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
@@ -211,11 +212,20 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     } table[] = {
         {Shortcut::BetTotalBound, StressSheets("over-round", 1'000'000)},
         {Shortcut::BetFractionBound, onceSlowEven},
-        // The cheapest of its books to run without it; tests/engine/bound
-        // pins the others.
-        {Shortcut::BetRelaxation, {NearTiedSheet()}},
+        // Two of its books in progression; tests/engine/bound pins the
+        // others.
+        {Shortcut::BetRelaxation,
+         {MakeSheet(
+              {0x1.d7a1eap+2f, 0x1.d7a1dep+2f, 0x1.d7a1f4p+2f, 0x1.d7a1eap+2f, 0x1.17f658p+1f},
+              486'819'466, StakeMode::Bet),
+          MakeSheet({0x1.80c824p+2f, 0x1.80c822p+2f, 0x1.80c81ep+2f, 0x1.80c81cp+2f, 0x1.7e723p+1f},
+                    1'000'757'948, StakeMode::Bet)}},
         {Shortcut::BetPeriodShift, StressSheets("under-round", 100'000'000)},
         {Shortcut::BetFractionBox, WorstSheets(WorstFamily::BetOffEven, 100, 9)},
+        // Four near ties whose answer lies far below the top (bound_hunt).
+        {Shortcut::BetTiedFractions,
+         {MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
+                    1'407'926'972, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
         // The sheet of tests/engine/bound that took 2.4 s, at an amount
         // where it takes milliseconds without the budget.
@@ -227,10 +237,11 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {
             UseShortcuts(shortcuts);
-            const std::uint64_t count =
-                row.shortcut == Shortcut::BetJointWalk || row.shortcut == Shortcut::BetWalkBudget
-                    ? WalkMoves(row.sheets)
-                    : Steps(row.sheets);
+            const std::uint64_t count = row.shortcut == Shortcut::BetJointWalk ||
+                                                row.shortcut == Shortcut::BetWalkBudget ||
+                                                row.shortcut == Shortcut::BetRelaxation
+                                            ? WalkMoves(row.sheets)
+                                            : Steps(row.sheets);
             UseShortcuts(ShortcutSet::All());
             return count;
         };

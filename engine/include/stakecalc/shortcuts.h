@@ -15,6 +15,7 @@ enum class Shortcut : std::uint8_t {
     BetRelaxation,
     BetPeriodShift,
     BetFractionBox,
+    BetTiedFractions,
     BetJointWalk,
     BetWalkBudget,
     ProfitSteadyStretches,
@@ -25,14 +26,14 @@ enum class Shortcut : std::uint8_t {
     ProfitFractionBox,
 };
 
-inline constexpr int SHORTCUT_COUNT = 13;
+inline constexpr int SHORTCUT_COUNT = 14;
 
 inline constexpr Shortcut ALL_SHORTCUTS[SHORTCUT_COUNT] = {
-    Shortcut::BetTotalBound,       Shortcut::BetFractionBound,      Shortcut::BetRelaxation,
-    Shortcut::BetPeriodShift,      Shortcut::BetFractionBox,        Shortcut::BetJointWalk,
-    Shortcut::BetWalkBudget,       Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,
-    Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod,
-    Shortcut::ProfitFractionBox,
+    Shortcut::BetTotalBound,    Shortcut::BetFractionBound,    Shortcut::BetRelaxation,
+    Shortcut::BetPeriodShift,   Shortcut::BetFractionBox,      Shortcut::BetTiedFractions,
+    Shortcut::BetJointWalk,     Shortcut::BetWalkBudget,       Shortcut::ProfitSteadyStretches,
+    Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,
+    Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
 };
 
 inline const char* ShortcutName(Shortcut shortcut) noexcept {
@@ -47,6 +48,8 @@ inline const char* ShortcutName(Shortcut shortcut) noexcept {
             return "Bet period shift";
         case Shortcut::BetFractionBox:
             return "Bet fraction box";
+        case Shortcut::BetTiedFractions:
+            return "Bet tied fractions";
         case Shortcut::BetJointWalk:
             return "Bet joint walk";
         case Shortcut::BetWalkBudget:

@@ -139,28 +139,39 @@ bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoun
 // Each bound holds for every profiting step given the earlier ones, starting
 // from LimitFraction's limits; BOX_SLACK covers the roundings. A row with
 // floor > ceiling leaves no profiting step.
-bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
-                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
-                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
-    std::array<double, RUNNER_COUNT> shortfall{};  // c_r, less the slack
-    std::array<bool, RUNNER_COUNT> binds{};
-    for (int r = 0; r < rows.count; ++r) {
+BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollarUp, int rowCount,
+                               std::int64_t bottom, std::int64_t top) noexcept {
+    BlockShortfalls shortfalls;
+    for (int r = 0; r < rowCount; ++r) {
         const double most = std::max(static_cast<double>(top) * perDollarUp[r],
                                      static_cast<double>(bottom) * perDollarUp[r]);
-        binds[r] = most < LARGEST_BOXED_SHORTFALL;
-        shortfall[r] = std::min(1.0 - most, LARGEST_BOXED_SHORTFALL) - BOX_SLACK;
+        shortfalls.binds[r] = most < LARGEST_BOXED_SHORTFALL;
+        shortfalls.shortfall[r] = std::min(1.0 - most, LARGEST_BOXED_SHORTFALL) - BOX_SLACK;
     }
+    return shortfalls;
+}
+
+bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
+                  std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
     // Stopping as soon as a row's limits cross keeps every limit in use
     // within [-2^-23, 1], which the slack's derivation needs.
     for (int round = 0; round < BOX_ROUNDS; ++round) {
         bool moved = false;
         for (int r = 0; r < rows.count; ++r) {
-            if (binds[r] && !TightenByRow(rows, r, shortfall[r], floor, ceiling, moved))
+            if (shortfalls.binds[r] &&
+                !TightenByRow(rows, r, shortfalls.shortfall[r], floor, ceiling, moved))
                 return false;
         }
         if (!moved) break;
     }
     return true;
+}
+
+bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
+                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
+    return BoxFractions(rows, ShortfallsOver(perDollarUp, rows.count, bottom, top), floor, ceiling);
 }
 
 std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
@@ -175,7 +186,8 @@ std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
     return up;
 }
 
-FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept : rows_(rows) {
+FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
+    : rows_(rows), tiedFractions_(rows) {
     applies_ = BoxesBook(rows);
     if (!applies_) return;
     perDollarUp_ = PerDollarUp(rows);
@@ -217,7 +229,13 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     blockBottom_ = std::max(least, top - blockLength_ + 1);
     std::array<double, RUNNER_COUNT> floor = startFloor_;
     std::array<double, RUNNER_COUNT> ceiling = startCeiling_;
-    empty_ = !BoxFractions(rows_, perDollarUp_, blockBottom_, blockTop_, floor, ceiling);
+    const BlockShortfalls shortfalls =
+        ShortfallsOver(perDollarUp_, rows_.count, blockBottom_, blockTop_);
+    empty_ = !BoxFractions(rows_, shortfalls, floor, ceiling);
+    if (!empty_ && tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions)) {
+        empty_ = !tiedFractions_.Tighten(blockBottom_, blockTop_, shortfalls, floor, ceiling) ||
+                 !BoxFractions(rows_, shortfalls, floor, ceiling);
+    }
     windowCount_ = 0;
     for (int i = 0; i < rows_.count && !empty_; ++i) {
         if (window_[i].denominator == 0) continue;

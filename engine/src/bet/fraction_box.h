@@ -7,6 +7,7 @@
 #include "deferred.h"
 #include "joint_walk.h"
 #include "return_jump.h"
+#include "tied_fractions.h"
 #include "walk_budget.h"
 
 namespace stakecalc::detail::bet {
@@ -19,6 +20,15 @@ bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoun
 
 // P_r = d'_r / n_r - C raised by PER_DOLLAR_MARGIN, for every row.
 std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept;
+
+// The row conditions' lower bounds over the block [bottom, top].
+BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollarUp, int rowCount,
+                               std::int64_t bottom, std::int64_t top) noexcept;
+
+// As below, for the block that shortfalls are of.
+bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
+                  std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling) noexcept;
 
 // Postcondition: every lead stake L in [bottom, top] whose step profits has
 // each fraction f_j within the box, floor_j <= f_j <= ceiling_j, given limits
@@ -64,6 +74,7 @@ private:
     bool joint_ = false;  // the block is walked jointly
     bool stopped_ = false;
     JointWalk jointWalk_;
+    TiedFractions tiedFractions_;
 };
 
 class FractionBox {

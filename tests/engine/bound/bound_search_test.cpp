@@ -137,12 +137,47 @@ TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {300'000, 2'000'000}},
-        // near-tied-close: without it 166,572 and 26,843,535; today 371,107
-        // and 1,929,994.
+        // near-tied-close: without it 166,572 and 26,843,535; with it
+        // 371,107 and 1,929,994; with the tied fractions too, 24,701 and 83.
         {"four near ties far below the top",
          MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
                    1'407'926'972, StakeMode::Bet),
          {500'000, 4'000'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts counts = Count({c.sheet});
+        EXPECT_LE(counts.steps, c.most.steps);
+        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
+    }
+}
+
+// Near ties whose fractions move together, where the box alone lets most
+// lead stakes through: the tied fractions leave one interval for one row's
+// fraction per block, often none. Found by bound_hunt (near-tied-close).
+TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
+    struct Case {
+        const char* name;
+        RunnerSheet sheet;
+        Counts most;
+    };
+    const Case cases[] = {
+        // No step profits: without the tied fractions 22,751,998 steps and
+        // 41,033,442 walk moves (4 s); today 22,645 and 58.
+        {"four near ties, no step profits",
+         MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
+                   774'963'885, StakeMode::Bet),
+         {35'000, 1'000}},
+        // Without them 2,992,939 and 5,401,384; today 24,632 and 83.
+        {"four near ties, the answer far below the top",
+         MakeSheet({0x1.b6a94ep+2f, 0x1.b6a938p+2f, 0x1.b6a948p+2f, 0x1.b6a944p+2f, 0x1.33646ap+1f},
+                   624'453'288, StakeMode::Bet),
+         {35'000, 1'000}},
+        // Without them 853,173 and 133,646; today 45,906 and 10.
+        {"four near ties, a closing row near 1.5",
+         MakeSheet({0x1.6a1d6ep+3f, 0x1.6a1d7p+3f, 0x1.6a1d74p+3f, 0x1.6a1d7cp+3f, 0x1.8bf724p+0f},
+                   1'284'170'219, StakeMode::Bet),
+         {70'000, 1'000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "bet/fraction_bound.h"
 #include "bet/fraction_box.h"
 #include "bet/joint_walk.h"
+#include "bet/tied_fractions.h"
 #include "profit/exact_rate.h"
 #include "profit/fraction_box.h"
 #include "profit/window_bracket.h"
@@ -154,6 +155,96 @@ TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
         }
     }
     // The fixture still reaches profiting steps, empty boxes and tight ones.
+    EXPECT_GT(profiting, 1000);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(tightened, 0);
+}
+
+// Books of two to four near-tied rows (one dividend nudged up to 8 units in
+// the last place, alike now and then: an exact tie) and a row closing the
+// book 10^-9 to 10^-5 either side of even, the family whose fractions move
+// together.
+std::optional<NearEvenBook> DrawNearTiedBook(std::mt19937_64& random) {
+    RunnerSheet sheet;
+    const int tied = std::uniform_int_distribution<int>(2, 4)(random);
+    const float base = RandomFloat(random, 2.0 * tied, 6.0 * tied);
+    double reciprocals = 0.0;
+    for (int row = 0; row < tied; ++row) {
+        float dividend = base;
+        for (int steps = std::uniform_int_distribution<int>(-8, 8)(random); steps != 0;
+             steps += steps > 0 ? -1 : 1) {
+            dividend = std::nextafter(dividend, steps > 0 ? 1e9f : 0.0f);
+        }
+        sheet.dividend[row] = dividend;
+        reciprocals += 1.0 / dividend;
+    }
+    const double offset =
+        std::pow(10.0, std::uniform_real_distribution<double>(-9.0, -5.0)(random));
+    const double share = 1.0 - reciprocals + (random() % 2 == 0 ? offset : -offset);
+    if (share <= 0.05) return std::nullopt;
+    sheet.dividend[tied] = static_cast<float>(1.0 / share);
+    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+    const auto top = static_cast<std::int64_t>(
+        std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+    return NearEvenBook{CollectLeadRows(sheet, normalised), top};
+}
+
+// Every profiting step of a block has its fractions within the limits the
+// tied rows leave after the box's, and a block they find empty has none.
+TEST(TiedFractions, HoldEveryProfitingStepOfTheBlock) {
+    std::mt19937_64 random(0x5eed'710a);
+    int profiting = 0;
+    int empty = 0;
+    int tightened = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::optional<NearEvenBook> book = DrawNearTiedBook(random);
+        if (!book) continue;
+        const LeadRows& rows = book->rows;
+        const bet::TiedFractions tied(rows);
+        ASSERT_TRUE(tied.Applies()) << i;
+        const std::int64_t top = book->top;
+        const std::int64_t bottom = top - 3000;
+        std::array<double, RUNNER_COUNT> floor{};
+        std::array<double, RUNNER_COUNT> ceiling{};
+        for (int row = 0; row < rows.count; ++row) {
+            const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
+            floor[row] = -limit.below;
+            ceiling[row] = 1.0 - limit.gap;
+        }
+        const bet::BlockShortfalls shortfalls =
+            bet::ShortfallsOver(bet::PerDollarUp(rows), rows.count, bottom, top);
+        bool some = bet::BoxFractions(rows, shortfalls, floor, ceiling);
+        const std::array<double, RUNNER_COUNT> boxFloor = floor;
+        const std::array<double, RUNNER_COUNT> boxCeiling = ceiling;
+        if (some) {
+            some = tied.Tighten(bottom, top, shortfalls, floor, ceiling);
+            empty += some ? 0 : 1;
+            tightened += some && (floor != boxFloor || ceiling != boxCeiling) ? 1 : 0;
+        }
+        for (std::int64_t lead = bottom; lead <= top; ++lead) {
+            const BetStep step = EvaluateBetStep(rows, lead);
+            if (step.lowestReturn <= step.total) continue;
+            std::array<long double, RUNNER_COUNT> f{};
+            bool inBox = true;
+            for (int row = 0; row < rows.count; ++row) {
+                f[row] = StakeFraction(lead, rows.normalised[row]);
+                inBox = inBox && f[row] >= boxFloor[row] && f[row] <= boxCeiling[row];
+            }
+            // The claim is of the steps inside the box it starts from: the
+            // box's start limits are 1 - gap rounded to a double, which a
+            // fraction may pass by less than an ulp (its users' slack covers it).
+            if (!inBox) continue;
+            ++profiting;
+            ASSERT_TRUE(some) << i << " at " << lead;
+            for (int row = 0; row < rows.count; ++row) {
+                ASSERT_TRUE(f[row] >= floor[row] && f[row] <= ceiling[row])
+                    << i << " row " << row << " at " << lead << ": " << static_cast<double>(f[row])
+                    << " not in [" << floor[row] << ", " << ceiling[row] << "]";
+            }
+        }
+    }
+    // The fixture still reaches profiting steps, and blocks the box alone
+    // leaves open that the tie empties or narrows.
     EXPECT_GT(profiting, 1000);
     EXPECT_GT(empty, 0);
     EXPECT_GT(tightened, 0);
