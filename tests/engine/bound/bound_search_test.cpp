@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "../differential/differential_support.h"
@@ -72,6 +73,22 @@ Counts Count(const std::vector<RunnerSheet>& sheets) {
     return counts;
 }
 
+// One sheet's counts within their limits, named by what the sheet is.
+struct SheetCounts {
+    const char* name;
+    RunnerSheet sheet;
+    Counts most;
+};
+
+void ExpectCountsWithin(std::initializer_list<SheetCounts> cases) {
+    for (const SheetCounts& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts counts = Count({c.sheet});
+        EXPECT_LE(counts.steps, c.most.steps);
+        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
+    }
+}
+
 TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     struct Case {
         const char* name;
@@ -125,12 +142,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
 // inside, where the fraction box's walk is cut short and the period shift and
 // the return jump go on from there (WalkBudget). Found by bound_hunt.
 TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
-    struct Case {
-        const char* name;
-        RunnerSheet sheet;
-        Counts most;
-    };
-    const Case cases[] = {
+    ExpectCountsWithin({
         // even-small, seed 11: without the budget 89,934 steps and 65,258,364
         // walk moves; today 201,939 and 707,664.
         {"small whole dividends, none of them exact",
@@ -143,25 +155,14 @@ TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
          MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
                    1'407'926'972, StakeMode::Bet),
          {500'000, 4'000'000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Counts counts = Count({c.sheet});
-        EXPECT_LE(counts.steps, c.most.steps);
-        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
-    }
+    });
 }
 
 // Near ties whose fractions move together, where the box alone lets most
 // lead stakes through: the tied fractions leave one interval for one row's
 // fraction per block, often none. Found by bound_hunt (near-tied-close).
 TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
-    struct Case {
-        const char* name;
-        RunnerSheet sheet;
-        Counts most;
-    };
-    const Case cases[] = {
+    ExpectCountsWithin({
         // No step profits: without the tied fractions 22,751,998 steps and
         // 41,033,442 walk moves (4 s); today 22,645 and 58.
         {"four near ties, no step profits",
@@ -178,13 +179,7 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
          MakeSheet({0x1.6a1d6ep+3f, 0x1.6a1d7p+3f, 0x1.6a1d74p+3f, 0x1.6a1d7cp+3f, 0x1.8bf724p+0f},
                    1'284'170'219, StakeMode::Bet),
          {70'000, 1'000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Counts counts = Count({c.sheet});
-        EXPECT_LE(counts.steps, c.most.steps);
-        EXPECT_LE(counts.walkMoves, c.most.walkMoves);
-    }
+    });
 }
 
 }  // namespace

@@ -97,6 +97,24 @@ struct NearEvenBook {
     std::int64_t top;  // a lead stake from 10^4 to 2 * 10^9
 };
 
+// The sheet's rows, with a block top drawn from 10^4 to 2 * 10^9.
+NearEvenBook WithBlockTop(const RunnerSheet& sheet, std::mt19937_64& random) {
+    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+    const auto top = static_cast<std::int64_t>(
+        std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
+    return NearEvenBook{CollectLeadRows(sheet, normalised), top};
+}
+
+// LimitFraction's limits, which the box starts from.
+void StartLimits(const LeadRows& rows, std::array<double, RUNNER_COUNT>& floor,
+                 std::array<double, RUNNER_COUNT>& ceiling) {
+    for (int row = 0; row < rows.count; ++row) {
+        const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
+        floor[row] = -limit.below;
+        ceiling[row] = 1.0 - limit.gap;
+    }
+}
+
 // Two to four rows within 10^-4 of even, or none when the first rows leave
 // too little room for the last.
 std::optional<NearEvenBook> DrawNearEvenBook(std::mt19937_64& random) {
@@ -111,10 +129,7 @@ std::optional<NearEvenBook> DrawNearEvenBook(std::mt19937_64& random) {
     const double share =
         1.0 - reciprocals + std::uniform_real_distribution<double>(-1e-4, 1e-4)(random);
     sheet.dividend[count - 1] = static_cast<float>(1.0 / share);
-    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
-    const auto top = static_cast<std::int64_t>(
-        std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
-    return NearEvenBook{CollectLeadRows(sheet, normalised), top};
+    return WithBlockTop(sheet, random);
 }
 
 TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
@@ -130,11 +145,7 @@ TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
         const std::int64_t bottom = top - 3000;
         std::array<double, RUNNER_COUNT> floor{};
         std::array<double, RUNNER_COUNT> ceiling{};
-        for (int row = 0; row < rows.count; ++row) {
-            const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
-            floor[row] = -limit.below;
-            ceiling[row] = 1.0 - limit.gap;
-        }
+        StartLimits(rows, floor, ceiling);
         const std::array<double, RUNNER_COUNT> startFloor = floor;
         const std::array<double, RUNNER_COUNT> startCeiling = ceiling;
         const bool some =
@@ -183,10 +194,7 @@ std::optional<NearEvenBook> DrawNearTiedBook(std::mt19937_64& random) {
     const double share = 1.0 - reciprocals + (random() % 2 == 0 ? offset : -offset);
     if (share <= 0.05) return std::nullopt;
     sheet.dividend[tied] = static_cast<float>(1.0 / share);
-    const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
-    const auto top = static_cast<std::int64_t>(
-        std::pow(10.0, std::uniform_real_distribution<double>(4.0, 9.3)(random)));
-    return NearEvenBook{CollectLeadRows(sheet, normalised), top};
+    return WithBlockTop(sheet, random);
 }
 
 // Every profiting step of a block has its fractions within the limits the
@@ -206,11 +214,7 @@ TEST(TiedFractions, HoldEveryProfitingStepOfTheBlock) {
         const std::int64_t bottom = top - 3000;
         std::array<double, RUNNER_COUNT> floor{};
         std::array<double, RUNNER_COUNT> ceiling{};
-        for (int row = 0; row < rows.count; ++row) {
-            const bet::FractionLimit limit = bet::LimitFraction(rows.normalised[row]);
-            floor[row] = -limit.below;
-            ceiling[row] = 1.0 - limit.gap;
-        }
+        StartLimits(rows, floor, ceiling);
         const bet::BlockShortfalls shortfalls =
             bet::ShortfallsOver(bet::PerDollarUp(rows), rows.count, bottom, top);
         bool some = bet::BoxFractions(rows, shortfalls, floor, ceiling);
