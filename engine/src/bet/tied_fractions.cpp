@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "number_theory.h"
+#include "wide_rate.h"
 
 namespace stakecalc::detail::bet {
 
@@ -30,98 +30,112 @@ constexpr double LEAST_DIVISOR = 0.25;
 // d' = d * (1 + u): |d' - d| * |f| <= d * 2^-53 for |f| <= 1.
 constexpr double DIVIDEND_ROUNDING = 0x1p-53;
 
-// 1 / n as r + r * e, r = fl(1 / n), e = 1 - n * r exactly: within 2^-105.
-struct Alpha {
-    double rounded = 0.0;
-    double rest = 0.0;
-};
-
-Alpha AlphaOf(double normalised) noexcept {
-    const double rounded = 1.0 / normalised;
-    return {rounded, rounded * ReciprocalRemainder(normalised, rounded)};
-}
-
-// The pivot's near-tied partners in one block, with their drifts' ranges.
+// The pivot's near-tied partners in one block, the pivot first.
 struct Tie {
-    int count = 0;  // rows in the group, the pivot first
+    int count = 0;
     std::array<int, RUNNER_COUNT> row{};
+    std::array<int, RUNNER_COUNT> place{};  // each row's place in the group, -1 outside it
     // L * (alpha_j - alpha_p) less an integer shift, at the block's ends.
     std::array<double, RUNNER_COUNT> atBottom{};
     std::array<double, RUNNER_COUNT> atTop{};
-    std::array<double, RUNNER_COUNT> driftLow{};
-    std::array<double, RUNNER_COUNT> driftHigh{};
     std::array<std::int64_t, RUNNER_COUNT> wLow{};
     std::array<std::int64_t, RUNNER_COUNT> wHigh{};
+
+    double DriftLow(int g) const noexcept { return std::min(atBottom[g], atTop[g]) - TIE_SLACK; }
+    double DriftHigh(int g) const noexcept { return std::max(atBottom[g], atTop[g]) + TIE_SLACK; }
 };
 
+// Empty when low > high; joining the empty one leaves the other.
 struct Interval {
-    double low;
-    double high;
+    double low = INFINITY;
+    double high = -INFINITY;
 };
 
-// The interval of f_p that one case (one w per partner) leaves, low > high
-// when it leaves none. Proof (docs/search-bound.md, "Tied fractions"): with
-// f_j = f_p + drift_j(L) - w_j for the group G (m rows), the row condition
-// of r reads k * f_p + D(L) - W + (the others' terms) >= shortfall_r, with
+Interval Joined(const Interval& a, const Interval& b) noexcept {
+    return {std::min(a.low, b.low), std::max(a.high, b.high)};
+}
+
+// Row r's condition for a group G (m rows) with f_j = f_p + drift_j(L) - w_j
+// (docs/search-bound.md, "Tied fractions"):
+//   k * f_p + D(L) - W + (the others' terms) >= shortfall_r, with
 //   r in G:     k = m - d_r, D = sum of drift_j - d_r * drift_r,
 //               W = sum of w_j - d_r * w_r,
 //   r not in G: k = m,       D = sum of drift_j, W = sum of w_j,
 // D linear in L, the others' terms at most the sum of the ceilings of the
 // rows outside G (and, for r outside G, -(d_r - 1) * floor_r in place of its
-// own), d'_r in place of d_r moving them by at most d_r * u.
+// own), d'_r in place of d_r moving them by at most d_r * u. All but W are
+// the same in every case of the group.
+struct RowTerms {
+    double k = 0.0;
+    double atBottom = 0.0;  // D at the block's ends
+    double atTop = 0.0;
+    double others = 0.0;
+};
+
+std::array<RowTerms, RUNNER_COUNT> TermsOf(
+    const LeadRows& rows, const Tie& tie, const std::array<double, RUNNER_COUNT>& floor,
+    const std::array<double, RUNNER_COUNT>& ceiling) noexcept {
+    double bottomSum = 0.0;
+    double topSum = 0.0;
+    for (int g = 0; g < tie.count; ++g) {
+        bottomSum += tie.atBottom[g];
+        topSum += tie.atTop[g];
+    }
+    std::array<RowTerms, RUNNER_COUNT> terms{};
+    for (int r = 0; r < rows.count; ++r) {
+        const double d = rows.dividend[r];
+        RowTerms& term = terms[r];
+        term = {static_cast<double>(tie.count), bottomSum, topSum, d * DIVIDEND_ROUNDING};
+        for (int i = 0; i < rows.count; ++i) {
+            if (tie.place[i] < 0 && i != r) term.others += ceiling[i];
+        }
+        if (const int g = tie.place[r]; g >= 0) {
+            term.k -= d;
+            term.atBottom -= d * tie.atBottom[g];
+            term.atTop -= d * tie.atTop[g];
+        } else {
+            term.others -= (d - 1.0) * floor[r];
+        }
+    }
+    return terms;
+}
+
+// The interval of f_p that one case (one w per partner) leaves, empty when
+// it leaves none: the partners' limits less their drifts, then each binding
+// row's condition.
 Interval CaseInterval(const LeadRows& rows, const Tie& tie,
                       const std::array<std::int64_t, RUNNER_COUNT>& w,
+                      const std::array<RowTerms, RUNNER_COUNT>& terms,
                       const BlockShortfalls& shortfalls,
                       const std::array<double, RUNNER_COUNT>& floor,
                       const std::array<double, RUNNER_COUNT>& ceiling) noexcept {
     const int p = tie.row[0];
     Interval f{floor[p], ceiling[p]};
-    std::array<bool, RUNNER_COUNT> inGroup{};
-    double bottomSum = 0.0;
-    double topSum = 0.0;
     double wSum = 0.0;
     for (int g = 0; g < tie.count; ++g) {
-        const int j = tie.row[g];
-        inGroup[j] = true;
-        bottomSum += tie.atBottom[g];
-        topSum += tie.atTop[g];
         wSum += static_cast<double>(w[g]);
         if (g == 0) continue;
+        const int j = tie.row[g];
         f.low =
-            std::max(f.low, floor[j] - tie.driftHigh[g] + static_cast<double>(w[g]) - TIE_SLACK);
+            std::max(f.low, floor[j] - tie.DriftHigh(g) + static_cast<double>(w[g]) - TIE_SLACK);
         f.high =
-            std::min(f.high, ceiling[j] - tie.driftLow[g] + static_cast<double>(w[g]) + TIE_SLACK);
+            std::min(f.high, ceiling[j] - tie.DriftLow(g) + static_cast<double>(w[g]) + TIE_SLACK);
     }
-    const double m = static_cast<double>(tie.count);
     for (int r = 0; r < rows.count && f.low <= f.high; ++r) {
         if (!shortfalls.binds[r]) continue;
-        const double d = rows.dividend[r];
-        double k = m;
-        double atBottom = bottomSum;
-        double atTop = topSum;
-        double wTerm = wSum;
-        double others = d * DIVIDEND_ROUNDING;
-        for (int i = 0; i < rows.count; ++i) {
-            if (!inGroup[i] && i != r) others += ceiling[i];
-        }
-        if (inGroup[r]) {
-            int g = 0;
-            while (tie.row[g] != r) ++g;
-            k -= d;
-            atBottom -= d * tie.atBottom[g];
-            atTop -= d * tie.atTop[g];
-            wTerm -= d * static_cast<double>(w[g]);
-        } else {
-            others -= (d - 1.0) * floor[r];
-        }
+        const RowTerms& term = terms[r];
+        const int g = tie.place[r];
+        const double wTerm = g >= 0 ? wSum - rows.dividend[r] * static_cast<double>(w[g]) : wSum;
         // The drifts' terms are linear in L: their largest value is at an end.
-        const double need = shortfalls.shortfall[r] - (std::max(atBottom, atTop) - wTerm + others);
+        const double need =
+            shortfalls.shortfall[r] - (std::max(term.atBottom, term.atTop) - wTerm + term.others);
+        const double k = term.k;
         if (k >= LEAST_DIVISOR) {
             f.low = std::max(f.low, need / k - TIE_SLACK);
         } else if (k <= -LEAST_DIVISOR) {
             f.high = std::min(f.high, need / k + TIE_SLACK);
         } else if (std::max(k * f.low, k * f.high) < need - TIE_SLACK) {
-            f.high = f.low - 1.0;
+            f = Interval{};
         }
     }
     return f;
@@ -140,32 +154,89 @@ bool BoundRelations(const LeadRows& rows, Tie& tie, const std::array<double, RUN
             continue;
         }
         tie.wLow[g] = static_cast<std::int64_t>(
-            std::ceil(floor[p] + tie.driftLow[g] - ceiling[j] - TIE_SLACK));
+            std::ceil(floor[p] + tie.DriftLow(g) - ceiling[j] - TIE_SLACK));
         tie.wHigh[g] = static_cast<std::int64_t>(
-            std::floor(ceiling[p] + tie.driftHigh[g] - floor[j] + TIE_SLACK));
+            std::floor(ceiling[p] + tie.DriftHigh(g) - floor[j] + TIE_SLACK));
         if (tie.wLow[g] > tie.wHigh[g]) return false;
     }
     return true;
 }
 
+// Every case, as an odometer over the partners' w: the hull of f_p's
+// intervals and, through f_j = f_p + drift_j - w_j, of each partner's.
+// Returns the pivot's hull; partner[g] the partners'.
+Interval HullOverCases(const LeadRows& rows, const Tie& tie, const BlockShortfalls& shortfalls,
+                       const std::array<double, RUNNER_COUNT>& floor,
+                       const std::array<double, RUNNER_COUNT>& ceiling,
+                       std::array<Interval, RUNNER_COUNT>& partner) noexcept {
+    const std::array<RowTerms, RUNNER_COUNT> terms = TermsOf(rows, tie, floor, ceiling);
+    Interval hull;
+    std::array<std::int64_t, RUNNER_COUNT> w = tie.wLow;
+    w[0] = 0;
+    for (bool more = true; more;) {
+        const Interval f = CaseInterval(rows, tie, w, terms, shortfalls, floor, ceiling);
+        if (f.low <= f.high) {
+            hull = Joined(hull, f);
+            for (int g = 1; g < tie.count; ++g) {
+                const double shift = static_cast<double>(w[g]);
+                partner[g] = Joined(partner[g], {f.low + tie.DriftLow(g) - shift - TIE_SLACK,
+                                                 f.high + tie.DriftHigh(g) - shift + TIE_SLACK});
+            }
+        }
+        more = false;
+        for (int g = 1; g < tie.count && !more; ++g) {
+            more = w[g] < tie.wHigh[g];
+            w[g] = more ? w[g] + 1 : tie.wLow[g];
+        }
+    }
+    return hull;
+}
+
+// The pivot p's partners over [bottom, top]: the rows tied to it whose
+// drift stays small enough there.
+Tie TieOf(int rowCount, int p, const std::array<bool, RUNNER_COUNT>& tied,
+          const std::array<double, RUNNER_COUNT>& drifts, std::int64_t bottom,
+          std::int64_t top) noexcept {
+    Tie tie;
+    tie.place.fill(-1);
+    tie.place[p] = 0;
+    tie.row[tie.count++] = p;
+    for (int j = 0; j < rowCount; ++j) {
+        if (!tied[j]) continue;
+        const double drift = drifts[j];
+        const double atTop = drift * static_cast<double>(top);
+        if (!(std::fabs(atTop) <= LARGEST_DRIFT_AT_TOP)) continue;
+        // w is counted from the drift's nearest integer at the top.
+        const double shift = std::nearbyint(atTop);
+        const double atBottom = drift * static_cast<double>(bottom) - shift;
+        if (!(std::fabs(atTop - shift - atBottom) <= LARGEST_DRIFT_IN_BLOCK)) continue;
+        const int g = tie.count++;
+        tie.row[g] = j;
+        tie.place[j] = g;
+        tie.atBottom[g] = atBottom;
+        tie.atTop[g] = atTop - shift;
+    }
+    return tie;
+}
+
 }  // namespace
 
 TiedFractions::TiedFractions(const LeadRows& rows) noexcept : rows_(rows) {
-    std::array<Alpha, RUNNER_COUNT> alpha{};
+    std::array<WideRate, RUNNER_COUNT> alpha{};  // 1 / n within 2^-104
     std::array<bool, RUNNER_COUNT> followed{};
     for (int i = 0; i < rows.count; ++i) {
         // A row with n = 1 has f = 0; one past a boxed book's range is left out.
         followed[i] = rows.normalised[i] > 1.0 && rows.normalised[i] <= LARGEST_TIED_NORMALISED;
-        if (followed[i]) alpha[i] = AlphaOf(rows.normalised[i]);
+        if (followed[i]) alpha[i] = WideReciprocal(rows.normalised[i]);
     }
     for (int p = 0; p < rows.count; ++p) {
         for (int j = 0; j < rows.count; ++j) {
             if (j == p || !followed[p] || !followed[j]) continue;
             // Within a factor of two, so that the difference of the rounded
             // alphas is exact (Sterbenz).
-            const double apart = alpha[j].rounded - alpha[p].rounded;
-            if (!(std::fabs(apart) <= alpha[p].rounded / 2)) continue;
-            const double drift = apart + (alpha[j].rest - alpha[p].rest);
+            const double apart = alpha[j].high - alpha[p].high;
+            if (!(std::fabs(apart) <= alpha[p].high / 2)) continue;
+            const double drift = apart + (alpha[j].low - alpha[p].low);
             if (!(std::fabs(drift) <= LARGEST_TIE_DRIFT)) continue;
             drift_[p][j] = drift;
             tied_[p][j] = true;
@@ -179,63 +250,18 @@ bool TiedFractions::Tighten(std::int64_t bottom, std::int64_t top,
                             std::array<double, RUNNER_COUNT>& floor,
                             std::array<double, RUNNER_COUNT>& ceiling) const noexcept {
     for (int p = 0; p < rows_.count; ++p) {
-        Tie tie;
-        tie.row[tie.count++] = p;
-        for (int j = 0; j < rows_.count; ++j) {
-            if (!tied_[p][j]) continue;
-            const double drift = drift_[p][j];
-            const double atTop = drift * static_cast<double>(top);
-            if (!(std::fabs(atTop) <= LARGEST_DRIFT_AT_TOP)) continue;
-            // w is counted from the drift's nearest integer at the top.
-            const double shift = std::nearbyint(atTop);
-            const double atBottom = drift * static_cast<double>(bottom) - shift;
-            if (!(std::fabs(atTop - shift - atBottom) <= LARGEST_DRIFT_IN_BLOCK)) continue;
-            const int g = tie.count++;
-            tie.row[g] = j;
-            tie.atBottom[g] = atBottom;
-            tie.atTop[g] = atTop - shift;
-            tie.driftLow[g] = std::min(atBottom, atTop - shift) - TIE_SLACK;
-            tie.driftHigh[g] = std::max(atBottom, atTop - shift) + TIE_SLACK;
-        }
+        Tie tie = TieOf(rows_.count, p, tied_[p], drift_[p], bottom, top);
         if (tie.count < 2) continue;
         if (!BoundRelations(rows_, tie, floor, ceiling)) return false;
-
-        // Every case, as an odometer over the partners' w.
-        Interval hull{1.0, -1.0};
-        std::array<Interval, RUNNER_COUNT> partnerHull{};
-        std::array<std::int64_t, RUNNER_COUNT> w = tie.wLow;
-        w[0] = 0;
-        for (bool more = true; more;) {
-            const Interval f = CaseInterval(rows_, tie, w, shortfalls, floor, ceiling);
-            if (f.low <= f.high) {
-                const bool first = hull.low > hull.high;
-                hull = first ? f : Interval{std::min(hull.low, f.low), std::max(hull.high, f.high)};
-                for (int g = 1; g < tie.count; ++g) {
-                    const Interval partner{
-                        f.low + tie.driftLow[g] - static_cast<double>(w[g]) - TIE_SLACK,
-                        f.high + tie.driftHigh[g] - static_cast<double>(w[g]) + TIE_SLACK};
-                    partnerHull[g] = first ? partner
-                                           : Interval{std::min(partnerHull[g].low, partner.low),
-                                                      std::max(partnerHull[g].high, partner.high)};
-                }
-            }
-            more = false;
-            for (int g = 1; g < tie.count && !more; ++g) {
-                if (w[g] < tie.wHigh[g]) {
-                    ++w[g];
-                    more = true;
-                } else {
-                    w[g] = tie.wLow[g];
-                }
-            }
-        }
+        std::array<Interval, RUNNER_COUNT> partner{};
+        const Interval hull = HullOverCases(rows_, tie, shortfalls, floor, ceiling, partner);
         if (hull.low > hull.high) return false;
         floor[p] = std::max(floor[p], hull.low);
         ceiling[p] = std::min(ceiling[p], hull.high);
         for (int g = 1; g < tie.count; ++g) {
             const int j = tie.row[g];
-            floor[j] = std::max(floor[j], partnerHull[g].low);
-            ceiling[j] = std::min(ceiling[j], partnerHull[g].high);
+            floor[j] = std::max(floor[j], partner[g].low);
+            ceiling[j] = std::min(ceiling[j], partner[g].high);
             if (floor[j] > ceiling[j]) return false;
         }
     }
