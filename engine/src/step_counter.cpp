@@ -14,6 +14,10 @@ std::uint64_t& WalkMoveCount() noexcept {
     thread_local std::uint64_t count = 0;
     return count;
 }
+std::uint64_t& BoxCount() noexcept {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
 namespace {
 ShortcutSet& InUse() noexcept {
     thread_local ShortcutSet shortcuts = ShortcutSet::All();
@@ -26,6 +30,8 @@ std::uint64_t EvaluatedSteps() noexcept { return detail::StepCount(); }
 void ResetEvaluatedSteps() noexcept { detail::StepCount() = 0; }
 std::uint64_t WalkMoves() noexcept { return detail::WalkMoveCount(); }
 void ResetWalkMoves() noexcept { detail::WalkMoveCount() = 0; }
+std::uint64_t BoxesBuilt() noexcept { return detail::BoxCount(); }
+void ResetBoxesBuilt() noexcept { detail::BoxCount() = 0; }
 
 void UseShortcuts(ShortcutSet shortcuts) noexcept { detail::InUse() = shortcuts; }
 ShortcutSet ShortcutsInUse() noexcept { return detail::InUse(); }

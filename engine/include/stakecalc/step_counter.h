@@ -13,5 +13,8 @@ void ResetEvaluatedSteps() noexcept;
 // residue window.
 std::uint64_t WalkMoves() noexcept;
 void ResetWalkMoves() noexcept;
+// How many blocks of lead stakes the fraction box bounded.
+std::uint64_t BoxesBuilt() noexcept;
+void ResetBoxesBuilt() noexcept;
 
 }  // namespace stakecalc

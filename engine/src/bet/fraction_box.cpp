@@ -204,6 +204,7 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
     blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
                        ? LONGEST_DRIFT_BLOCK
                        : std::max(SHORTEST_DRIFT_BLOCK, static_cast<std::int64_t>(length));
+    nextLength_ = blockLength_;
 }
 
 // Proof: BoxFractions holds every profiting step of a block within its box,
@@ -224,9 +225,23 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
     return leadStake;
 }
 
+// An empty box rules out its whole block whatever the block's length (the
+// shortfalls are taken at its ends), so after an empty block the next is tried
+// twice as long; one that is not empty is built again at the drift's length,
+// whose box is the tightest the walk needs. A run of k empty blocks then costs
+// about log k boxes, and any other block at most two. Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
+    BuildBlock(top, least, nextLength_);
+    if (!empty_ && nextLength_ > blockLength_) BuildBlock(top, least, blockLength_);
+    nextLength_ =
+        empty_ ? std::min(2 * (blockTop_ - blockBottom_ + 1), LONGEST_DRIFT_BLOCK) : blockLength_;
+}
+
+void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
+                                 std::int64_t length) noexcept {
+    CountBox();
     blockTop_ = top;
-    blockBottom_ = std::max(least, top - blockLength_ + 1);
+    blockBottom_ = std::max(least, top - length + 1);
     std::array<double, RUNNER_COUNT> floor = startFloor_;
     std::array<double, RUNNER_COUNT> ceiling = startCeiling_;
     const BlockShortfalls shortfalls =

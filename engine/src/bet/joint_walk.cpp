@@ -46,7 +46,8 @@ std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
 }
 
 // How many more t after this one keep the window's residue inside, as it moves
-// by move per t; only speed depends on it.
+// by move per t, exactly: forward by move, or back by D - move, while the
+// offset from the window's low end stays within its width.
 std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::int64_t move,
                       std::int64_t rest) noexcept {
     if (move == 0) return rest;
@@ -78,47 +79,73 @@ ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t
     return reach;
 }
 
-// One class of the joint walk: L = top - (j + t * g) for t = 0..last, its two
-// residues at t = 0 given. Adds every lead stake inside every window to hits;
-// false when they overflow.
+// One class of the joint walk: L = top - (j + t * g) for t = 0..last, the
+// first window's residue at t = 0 given. Adds every lead stake inside every
+// window to hits; false when they overflow.
 struct JointClass {
     std::int64_t top;
     std::int64_t j;
     std::int64_t stride;
     std::int64_t last;
-    std::int64_t first;   // the first window's residue at t = 0
-    std::int64_t second;  // the second's
+    std::int64_t first;  // the first window's residue at t = 0
 };
+
+// Along one class each window's residue moves by a fixed amount per t.
+struct ClassResidue {
+    std::int64_t start = 0;  // at t = 0
+    std::int64_t move = 0;
+
+    std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
+        return (start + t % d * move) % d;
+    }
+};
+
+// The least u' in [u, end] at which every window but the first holds its
+// residue, or -1: row by row along the class, each StepsInto passing only u
+// outside that window. Within a run of the first window this is the whole
+// test, so a class that lies in two windows for a whole block but outside a
+// third costs a few solves rather than one check per lead stake.
+std::int64_t InsideTheOthers(const Windows& windows, int count,
+                             const std::array<ClassResidue, RUNNER_COUNT>& along, std::int64_t u,
+                             std::int64_t end) noexcept {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i = 1; i < count; ++i) {
+            const std::int64_t d = windows[i].denominator;
+            const std::int64_t into = windows[i].StepsInto(along[i].At(u, d), along[i].move);
+            if (into < 0 || into > end - u) return -1;
+            if (into > 0) {
+                u += into;
+                moved = true;
+            }
+        }
+    }
+    return u;
+}
 
 bool WalkClass(const Windows& windows, int count, const JointClass& c, JointHits& hits,
                int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
-    const ResidueWindow& second = windows[1];
     const std::int64_t d1 = first.denominator;
-    const std::int64_t d2 = second.denominator;
-    const std::int64_t move1 = c.stride % d1 * first.DownStep() % d1;
-    const std::int64_t move2 = c.stride % d2 * second.DownStep() % d2;
+    std::array<ClassResidue, RUNNER_COUNT> along{};
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t d = windows[i].denominator;
+        along[i].move = c.stride % d * windows[i].DownStep() % d;
+        along[i].start = i == 0 ? c.first : windows[i].Residue(c.top - c.j);
+    }
+    const std::int64_t move1 = along[0].move;
     for (std::int64_t t = 0; t <= c.last;) {
-        const std::int64_t intoRun = first.StepsInto((c.first + t % d1 * move1) % d1, move1);
+        const std::int64_t intoRun = first.StepsInto(along[0].At(t, d1), move1);
         if (intoRun < 0 || intoRun > c.last - t) break;
         t += intoRun;
-        const std::int64_t atRun = (c.first + t % d1 * move1) % d1;
         const std::int64_t runEnd =
-            t + std::min(c.last - t, RunAfter(first, atRun, move1, c.last - t));
-        for (std::int64_t u = t; u <= runEnd;) {
-            const std::int64_t into2 = second.StepsInto((c.second + u % d2 * move2) % d2, move2);
-            if (into2 < 0 || into2 > runEnd - u) break;
-            u += into2;
+            t + std::min(c.last - t, RunAfter(first, along[0].At(t, d1), move1, c.last - t));
+        for (std::int64_t u = InsideTheOthers(windows, count, along, t, runEnd); u >= 0;
+             u = u < runEnd ? InsideTheOthers(windows, count, along, u + 1, runEnd) : -1) {
             const std::int64_t leadStake = c.top - (c.j + u * c.stride);
-            bool inside = true;
-            for (int i = 0; i < count && inside; ++i) {
-                inside = windows[i].Holds(windows[i].Residue(leadStake));
-            }
-            if (inside) {
-                if (hitCount == JOINT_HIT_CAPACITY) return false;
-                hits[hitCount++] = leadStake;
-            }
-            ++u;
+            assert(first.Holds(first.Residue(leadStake)));
+            if (hitCount == JOINT_HIT_CAPACITY) return false;
+            hits[hitCount++] = leadStake;
         }
         t = runEnd + 1;
     }
@@ -154,21 +181,18 @@ Strides RecordStrides(const ResidueWindow& window) noexcept {
 // for rho in the window, within Reach. The classes are stepped through with
 // StepsInto on Reach (x_j moves by DownStep per j), passing only those. Within
 // a class the outer loop passes only t outside the first window and stops at
-// every other; from each stop [t, t1] is scanned in full for the second
-// window, and t1 (RunAfter) decides only which loop meets which t. Every t
-// inside both is checked against every window before it is kept.
+// every other; RunAfter's t1 is exact, the last t before the first window's
+// residue leaves it, and within [t, t1] InsideTheOthers passes only t outside
+// one of the other windows, so every t it stops at is inside every window.
 bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
                  std::int64_t top, JointHits& hits, int& hitCount) noexcept {
     assert(count >= 2 && bottom <= top && stride >= 1);
     const ResidueWindow& first = windows[0];
-    const ResidueWindow& second = windows[1];
     const std::int64_t length = top - bottom;  // the last k
     const std::int64_t d1 = first.denominator;
-    const std::int64_t d2 = second.denominator;
     const std::int64_t move1 = stride % d1 * first.DownStep() % d1;
     const ResidueWindow reach = Reach(first, move1, length / stride);
     const std::int64_t topFirst = first.Residue(top);
-    const std::int64_t topSecond = second.Residue(top);
     const std::int64_t classes = std::min(stride, length + 1);
     hitCount = 0;
     for (std::int64_t j = 0; j < classes; ++j) {
@@ -176,12 +200,8 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
             reach.StepsInto((topFirst + j % d1 * first.DownStep()) % d1, first.DownStep());
         if (into < 0 || into >= classes - j) break;
         j += into;
-        const JointClass c{top,
-                           j,
-                           stride,
-                           (length - j) / stride,
-                           (topFirst + j % d1 * first.DownStep()) % d1,
-                           (topSecond + j % d2 * second.DownStep()) % d2};
+        const JointClass c{top, j, stride, (length - j) / stride,
+                           (topFirst + j % d1 * first.DownStep()) % d1};
         if (!WalkClass(windows, count, c, hits, hitCount)) return false;
     }
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());

@@ -11,8 +11,14 @@ namespace {
 
 // A long run of failures is where the shift pays for itself. An attempt costs
 // a period of steps, so one that skips nothing waits that many failures (at
-// least this many) before the next; one that skips is tried again at once.
+// least this many) before the next; one that pays is tried again at once.
 constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
+// An attempt evaluates a period of steps to find the failing rows and a period
+// more for each run it tries. One that passes fewer lead stakes than this many
+// per step it evaluated waits as one that skips nothing does, leaving the
+// failures between to the other shortcuts: on near-tied books the shift passes
+// 4 to 22 a step and the fraction box thousands. Only speed depends on it.
+constexpr std::int64_t LEAST_PAYING_YIELD = 64;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -168,6 +174,11 @@ bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t to
     return true;
 }
 
+struct Skip {
+    std::int64_t below = 0;  // the next lead stake that may profit
+    std::int64_t steps = 0;  // what the attempt evaluated, in steps
+};
+
 // Postcondition: given that lead stake top fails, every lead stake above the
 // result up to top fails (the result is top when the shift rules out
 // nothing); lead stakes below least are never looked at.
@@ -178,16 +189,19 @@ bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t to
 // drop differs it differs in every longer run, so whether the shift holds for
 // a number of periods changes only once and the last run that holds is a
 // search.
-std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
-                          std::int64_t least) noexcept {
+Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
+                  std::int64_t least) noexcept {
     const std::int64_t length = period.length;
     const std::int64_t blockBottom = top - length + 1;
-    if (blockBottom - length < least) return top;
+    Skip skip{top, 0};
+    if (blockBottom - length < least) return skip;
     FailingRows failing;
-    if (!FindFailingRows(rows, period, top, failing)) return top;
+    skip.steps = length;
+    if (!FindFailingRows(rows, period, top, failing)) return skip;
     const auto shifts = [&](std::int64_t periods) {
         if (periods == 0) return true;
         for (std::int64_t i = 0; i < length; ++i) {
+            ++skip.steps;
             if (!ShiftsByPeriod(rows, period, top - i, periods,
                                 failing[static_cast<std::size_t>(i)])) {
                 return false;
@@ -203,7 +217,8 @@ std::int64_t SkipByPeriod(const LeadRows& rows, const Period& period, std::int64
         while (good > 0 && !shifts(good)) good /= 2;
     }
     // Every lead stake from blockBottom - good * P up to top fails.
-    return good == 0 ? top : blockBottom - good * length - 1;
+    if (good > 0) skip.below = blockBottom - good * length - 1;
+    return skip;
 }
 
 }  // namespace
@@ -217,11 +232,11 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         nextAttempt_ = failure.count;
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
-    const std::int64_t below = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
-    const bool skipped = below < failure.leadStake;
-    nextAttempt_ =
-        failure.count + (skipped ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period_.length));
-    return below;
+    const Skip skip = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
+    const bool paid = skip.below < failure.leadStake &&
+                      failure.leadStake - skip.below >= LEAST_PAYING_YIELD * skip.steps;
+    nextAttempt_ = failure.count + (paid ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period_.length));
+    return skip.below;
 }
 
 }  // namespace stakecalc::detail::bet

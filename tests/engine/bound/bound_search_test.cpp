@@ -59,6 +59,7 @@ TEST(BoundSearch, MatchesTheScanOnTheWorstFamilies) {
 struct Counts {
     std::uint64_t steps = 0;
     std::uint64_t walkMoves = 0;
+    std::uint64_t boxes = 0;  // blocks the fraction box bounded
 };
 
 Counts Count(const std::vector<RunnerSheet>& sheets) {
@@ -66,14 +67,17 @@ Counts Count(const std::vector<RunnerSheet>& sheets) {
     for (const RunnerSheet& sheet : sheets) {
         ResetEvaluatedSteps();
         ResetWalkMoves();
+        ResetBoxesBuilt();
         CalculateStakes(sheet);
         counts.steps += EvaluatedSteps();
         counts.walkMoves += WalkMoves();
+        counts.boxes += BoxesBuilt();
     }
     return counts;
 }
 
-// One sheet's counts within their limits, named by what the sheet is.
+// One sheet's counts within their limits, named by what the sheet is; the
+// boxes are pinned only where they are what the sheet is for.
 struct SheetCounts {
     const char* name;
     RunnerSheet sheet;
@@ -86,6 +90,9 @@ void ExpectCountsWithin(std::initializer_list<SheetCounts> cases) {
         const Counts counts = Count({c.sheet});
         EXPECT_LE(counts.steps, c.most.steps);
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
+        if (c.most.boxes != 0) {
+            EXPECT_LE(counts.boxes, c.most.boxes);
+        }
     }
 }
 
@@ -112,19 +119,20 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
              {0x1.d7a1eap+2f, 0x1.d7a1dep+2f, 0x1.d7a1f4p+2f, 0x1.d7a1eap+2f, 0x1.17f658p+1f},
              486'819'466, StakeMode::Bet)},
          {40'000, 1'000}},
-        // Without it 52,158,497 and 69,992,948; today 21,883 and no walk.
+        // Without it 52,158,497 and 69,992,948; today 20,565 and no walk.
         {"four near ties in progression",
          {MakeSheet({0x1.80c824p+2f, 0x1.80c822p+2f, 0x1.80c81ep+2f, 0x1.80c81cp+2f, 0x1.7e723p+1f},
                     1'000'757'948, StakeMode::Bet)},
          {30'000, 1'000}},
-        // Without it 302,199,191 and 7,655,563; today 186,610 and no walk.
+        // Without it 302,199,191 and 7,655,563; today 28,187 and no walk
+        // (186,610 while every skip of the period shift counted as paying).
         {"an exact tie and a near tie",
          {MakeSheet({0x1.f11782p+3f, 0x1.f11782p+3f, 0x1.f1178p+3f, 0x1.3d45d4p+0f}, 1'142'245'536,
                     StakeMode::Bet)},
-         {250'000, 1'000}},
+         {40'000, 1'000}},
         // even-small: a row of normalised dividend 8 splits into eight cases
         // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
-        // 22,846 and no walk.
+        // 21,303 and no walk.
         {"small whole dividends, one ratio exact",
          {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
                     1'343'702'005, StakeMode::Bet)},
@@ -144,7 +152,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
 TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
     ExpectCountsWithin({
         // even-small, seed 11: without the budget 89,934 steps and 65,258,364
-        // walk moves; today 201,939 and 707,664.
+        // walk moves; today 187,062 and 701,590.
         {"small whole dividends, none of them exact",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
@@ -169,16 +177,58 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
          MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
                    774'963'885, StakeMode::Bet),
          {35'000, 1'000}},
-        // Without them 2,992,939 and 5,401,384; today 24,632 and 83.
+        // Without them 2,992,939 and 5,401,384; today 21,308 and 78.
         {"four near ties, the answer far below the top",
          MakeSheet({0x1.b6a94ep+2f, 0x1.b6a938p+2f, 0x1.b6a948p+2f, 0x1.b6a944p+2f, 0x1.33646ap+1f},
                    624'453'288, StakeMode::Bet),
          {35'000, 1'000}},
-        // Without them 853,173 and 133,646; today 45,906 and 10.
+        // Without them 853,173 and 133,646; today 29,377 and 10.
         {"four near ties, a closing row near 1.5",
          MakeSheet({0x1.6a1d6ep+3f, 0x1.6a1d7p+3f, 0x1.6a1d74p+3f, 0x1.6a1d7cp+3f, 0x1.8bf724p+0f},
                    1'284'170'219, StakeMode::Bet),
          {70'000, 1'000}},
+    });
+}
+
+// Near-tied books where the period shift holds for only a few dozen periods,
+// passing 4 to 22 lead stakes for each step an attempt evaluates: it waits
+// then, and the fraction box, which passes thousands, takes the failures
+// between. Found by bound_hunt (near-tied-close, seed 11).
+TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
+    ExpectCountsWithin({
+        // 4 lead stakes a step: 5,036,726 steps while every skip counted
+        // as paying (0.5 s); today 27,718.
+        {"an exact tie and a near tie, no step profits",
+         MakeSheet({0x1.dfd072p+2f, 0x1.dfd072p+2f, 0x1.dfd074p+2f, 0x1.aac6dep+0f}, 864'227'505,
+                   StakeMode::Bet),
+         {40'000, 1'000}},
+        // 10 a step: 1,517,981 then; today 29,332.
+        {"two near ties, no step profits",
+         MakeSheet({0x1.cba9dcp+2f, 0x1.cba9dap+2f, 0x1.62cc88p+0f}, 264'578'013, StakeMode::Bet),
+         {40'000, 1'000}},
+        // 22 a step: 738,096 then; today 29,649.
+        {"two near ties, a shorter period",
+         MakeSheet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396, StakeMode::Bet),
+         {40'000, 1'000}},
+    });
+}
+
+// Books whose blocks are mostly empty boxes: after an empty block the box
+// tries one twice as long, so a run of empty blocks costs a few boxes, not
+// one per block.
+TEST(BoundSearchSteps, RunsOfEmptyBlocksAreBoundedTogether) {
+    ExpectCountsWithin({
+        // One box per block: 35,368 boxes (37 ms); today 2,128, with 41,984
+        // steps and 854 walk moves.
+        {"three near ties, no step profits",
+         MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
+                   StakeMode::Bet),
+         {60'000, 2'000, 4'000}},
+        // 8,881 boxes then; today 523.
+        {"four near ties, no step profits",
+         MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
+                   774'963'885, StakeMode::Bet),
+         {35'000, 1'000, 1'000}},
     });
 }
 

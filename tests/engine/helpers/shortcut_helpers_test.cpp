@@ -300,16 +300,39 @@ std::vector<std::int64_t> InsideEveryWindow(const bet::Windows& windows, int cou
     return inside;
 }
 
+// A multiplier whose residue moves by at most 3 per stride (the books of
+// near-whole normalised dividends, whose classes stay inside a window for a
+// whole block), or a random one.
+std::int64_t DrawMultiplier(std::mt19937_64& random, std::int64_t denominator, std::int64_t stride,
+                            bool slow) {
+    auto residue = std::uniform_int_distribution<std::int64_t>(0, denominator - 1);
+    if (!slow) return residue(random);
+    for (int tries = 0; tries < 64; ++tries) {
+        const std::int64_t multiplier = residue(random);
+        const std::int64_t move =
+            stride % denominator * ((denominator - multiplier) % denominator) % denominator;
+        if (std::min(move, denominator - move) <= 3) return multiplier;
+    }
+    // (D - m) * g = 1 mod D has m = D - inverse of g, when g and D are coprime;
+    // else any multiplier: the case is then an ordinary one.
+    for (std::int64_t inverse = 1; inverse < denominator; ++inverse) {
+        if (stride % denominator * inverse % denominator == 1) return denominator - inverse;
+    }
+    return residue(random);
+}
+
 TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
     std::mt19937_64 random(0x5eed'7103);
-    for (int i = 0; i < 400; ++i) {
-        const int count = static_cast<int>(std::uniform_int_distribution<int>(2, 3)(random));
+    for (int i = 0; i < 600; ++i) {
+        const int count =
+            static_cast<int>(std::uniform_int_distribution<int>(2, RUNNER_COUNT)(random));
+        const std::int64_t stride = std::uniform_int_distribution<std::int64_t>(1, 300)(random);
         bet::Windows windows{};
         for (int w = 0; w < count; ++w) {
             ResidueWindow& window = windows[w];
             window.denominator = std::uniform_int_distribution<std::int64_t>(3, 1 << 16)(random);
             auto residue = std::uniform_int_distribution<std::int64_t>(0, window.denominator - 1);
-            window.multiplier = residue(random);
+            window.multiplier = DrawMultiplier(random, window.denominator, stride, i % 3 == 0);
             window.low = residue(random);
             const std::int64_t width =
                 std::uniform_int_distribution<std::int64_t>(1, window.denominator / 3 + 1)(random);
@@ -319,7 +342,6 @@ TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
             std::uniform_int_distribution<std::int64_t>(1 << 20, 1 << 30)(random);
         const std::int64_t bottom =
             top - std::uniform_int_distribution<std::int64_t>(0, 20'000)(random);
-        const std::int64_t stride = std::uniform_int_distribution<std::int64_t>(1, 300)(random);
         bet::JointHits hits;
         int hitCount = 0;
         const std::vector<std::int64_t> expected = InsideEveryWindow(windows, count, bottom, top);
