@@ -14,11 +14,17 @@ namespace {
 // least this many) before the next; one that pays is tried again at once.
 constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
 // An attempt evaluates a period of steps to find the failing rows and a period
-// more for each run it tries. One that passes fewer lead stakes than this many
-// per step it evaluated waits as one that skips nothing does, leaving the
-// failures between to the other shortcuts: on near-tied books the shift passes
-// 4 to 22 a step and the fraction box thousands. Only speed depends on it.
+// more for each run it tries. It is tried again at once when it passed at
+// least this many lead stakes per step it evaluated, or at least as many as
+// the rest of the search passed per failure while the shift last waited
+// (near-even books of near-whole dividends: the shift a few a step, the
+// fraction box fewer); otherwise it waits as one that skips nothing does, and
+// the rest of the search is timed over the wait (near-tied books: the shift
+// 4 to 22 a step, the box thousands). Every REMEASURE_EVERY-th retry of the
+// second kind waits anyway, so that the box, which starts only after
+// thousands of failures, is timed too. Only speed depends on these.
 constexpr std::int64_t LEAST_PAYING_YIELD = 64;
+constexpr std::int64_t REMEASURE_EVERY = 8;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -232,11 +238,34 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         nextAttempt_ = failure.count;
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
+    if (waiting_) {
+        const std::int64_t failures = std::max<std::int64_t>(1, failure.count - waitCount_);
+        othersPace_ =
+            static_cast<double>(waitFrom_ - failure.leadStake) / static_cast<double>(failures);
+        waiting_ = false;
+    }
     const Skip skip = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
-    const bool paid = skip.below < failure.leadStake &&
-                      failure.leadStake - skip.below >= LEAST_PAYING_YIELD * skip.steps;
-    nextAttempt_ = failure.count + (paid ? 1 : std::max(PERIOD_ATTEMPT_INTERVAL, period_.length));
+    if (Pays(failure.leadStake - skip.below, skip.steps)) {
+        nextAttempt_ = failure.count + 1;
+    } else {
+        Wait(failure, skip.below);
+    }
     return skip.below;
+}
+
+bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps) noexcept {
+    if (passed <= 0) return false;
+    if (passed >= LEAST_PAYING_YIELD * steps) return true;
+    const double pace =
+        static_cast<double>(passed) / static_cast<double>(std::max<std::int64_t>(1, steps));
+    return othersPace_ > 0.0 && pace >= othersPace_ && ++pacedRetries_ % REMEASURE_EVERY != 0;
+}
+
+void PeriodShift::Wait(const BetFailure& failure, std::int64_t from) noexcept {
+    nextAttempt_ = failure.count + std::max(PERIOD_ATTEMPT_INTERVAL, period_.length);
+    waiting_ = true;
+    waitFrom_ = from;
+    waitCount_ = failure.count;
 }
 
 }  // namespace stakecalc::detail::bet

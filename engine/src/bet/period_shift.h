@@ -29,9 +29,19 @@ public:
     std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;
 
 private:
+    bool Pays(std::int64_t passed, std::int64_t steps) noexcept;
+    void Wait(const BetFailure& failure, std::int64_t from) noexcept;
+
     Period period_;
     bool sought_ = false;           // period_ is set
     std::int64_t nextAttempt_ = 0;  // the failure count of the next attempt
+    // The pace of the rest of the search, lead stakes passed per failure,
+    // measured while the shift waits (0 until then).
+    double othersPace_ = 0.0;
+    bool waiting_ = false;
+    std::int64_t waitFrom_ = 0;  // the lead stake and failure count the wait began at
+    std::int64_t waitCount_ = 0;
+    std::int64_t pacedRetries_ = 0;
 };
 
 }  // namespace stakecalc::detail::bet

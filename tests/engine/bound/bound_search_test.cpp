@@ -104,7 +104,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     };
     const Case cases[] = {
         // Without the relaxation 32,134 steps and 1.1e8 walk moves; today
-        // 19,394 and none.
+        // 18,483 and none.
         {"two rows of one normalised dividend", {TiedEvenSheet()}, {25'000, 1'000}},
         // Without it 410,990 steps and 1,426,961 walk moves; today 23,434 and
         // none.
@@ -132,7 +132,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
          {40'000, 1'000}},
         // even-small: a row of normalised dividend 8 splits into eight cases
         // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
-        // 21,303 and no walk.
+        // 22,398 and no walk.
         {"small whole dividends, one ratio exact",
          {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
                     1'343'702'005, StakeMode::Bet)},
@@ -152,13 +152,13 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
 TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
     ExpectCountsWithin({
         // even-small, seed 11: without the budget 89,934 steps and 65,258,364
-        // walk moves; today 187,062 and 701,590.
+        // walk moves; today 182,482 and 707,830.
         {"small whole dividends, none of them exact",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {300'000, 2'000'000}},
         // near-tied-close: without it 166,572 and 26,843,535; with it
-        // 371,107 and 1,929,994; with the tied fractions too, 24,701 and 83.
+        // 371,107 and 1,929,994; with the tied fractions too, 24,701 and 92.
         {"four near ties far below the top",
          MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
                    1'407'926'972, StakeMode::Bet),
@@ -172,7 +172,7 @@ TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
 TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
     ExpectCountsWithin({
         // No step profits: without the tied fractions 22,751,998 steps and
-        // 41,033,442 walk moves (4 s); today 22,645 and 58.
+        // 41,033,442 walk moves (4 s); today 22,645 and 71.
         {"four near ties, no step profits",
          MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
                    774'963'885, StakeMode::Bet),
@@ -202,14 +202,28 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
          MakeSheet({0x1.dfd072p+2f, 0x1.dfd072p+2f, 0x1.dfd074p+2f, 0x1.aac6dep+0f}, 864'227'505,
                    StakeMode::Bet),
          {40'000, 1'000}},
-        // 10 a step: 1,517,981 then; today 29,332.
+        // 10 a step: 1,517,981 then; today 75,826.
         {"two near ties, no step profits",
          MakeSheet({0x1.cba9dcp+2f, 0x1.cba9dap+2f, 0x1.62cc88p+0f}, 264'578'013, StakeMode::Bet),
-         {40'000, 1'000}},
-        // 22 a step: 738,096 then; today 29,649.
+         {110'000, 1'000}},
+        // 22 a step: 738,096 then; today 81,001.
         {"two near ties, a shorter period",
          MakeSheet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396, StakeMode::Bet),
-         {40'000, 1'000}},
+         {110'000, 1'000}},
+    });
+}
+
+// A near-even book of near-whole dividends, where the shift passes only a few
+// lead stakes a step but the rest of the search passes fewer: timed against
+// them it keeps going. Found by worst_hunt (row P <= 0, seed 7).
+TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
+    ExpectCountsWithin({
+        // Waiting after every thin skip: 16,133 steps, 6,281 walk moves and
+        // 7,008 boxes (21 ms); today 20,959, 543 and 633 (4 ms).
+        {"five dividends a few units from 5",
+         MakeSheet({0x1.3ffffep+2f, 0x1.3ffffep+2f, 0x1.400006p+2f, 0x1.400004p+2f, 0x1.3ffffcp+2f},
+                   2'033'038'470, StakeMode::Bet),
+         {30'000, 2'000, 1'500}},
     });
 }
 
