@@ -21,7 +21,8 @@ struct NamedSheet {
     RunnerSheet sheet;
 };
 
-// Sheets that took seconds before the searches' worst cases were closed.
+// Sheets that took seconds, or tenths of a second, before the searches' worst
+// cases were closed.
 inline std::vector<NamedSheet> HardSheets() {
     const auto bet = [](std::array<float, RUNNER_COUNT> book, std::int32_t amount) {
         return MakeSheet(book, amount, StakeMode::Bet);
@@ -47,6 +48,16 @@ inline std::vector<NamedSheet> HardSheets() {
          bet({11.5153008f, 1.58781397f, 4.95072269f, 12.289299f}, 1'643'703'410)},
         {"bet 334532873: 9.86201096 2.49443817 2.00920653",
          bet({9.86201096f, 2.49443817f, 2.00920653f}, 334'532'873)},
+        {"bet 864227505: 0x1.dfd072p+2 0x1.dfd072p+2 0x1.dfd074p+2 0x1.aac6dep+0",
+         bet({0x1.dfd072p+2f, 0x1.dfd072p+2f, 0x1.dfd074p+2f, 0x1.aac6dep+0f}, 864'227'505)},
+        {"bet 264578013: 0x1.cba9dcp+2 0x1.cba9dap+2 0x1.62cc88p+0",
+         bet({0x1.cba9dcp+2f, 0x1.cba9dap+2f, 0x1.62cc88p+0f}, 264'578'013)},
+        {"bet 557070396: 0x1.b8d9e2p+2 0x1.b8d9e4p+2 0x1.68bd6cp+0",
+         bet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396)},
+        {"bet 2076574520: 0x1.80546p+3 0x1.805458p+3 0x1.805452p+3 0x1.553c6p+0",
+         bet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520)},
+        {"bet 1831147586: 0x1.80000cp+1 0x1.7fffeap+1 0x1.80000ap+2 0x1.800012p+2",
+         bet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586)},
         {"profit 3: 2 2 1e9", profit({2.0f, 2.0f, 1e9f}, 3)},
         {"profit 3: 2 2 1e10", profit({2.0f, 2.0f, 1e10f}, 3)},
         {"profit 3: 4 4 4 4 1e10", profit({4.0f, 4.0f, 4.0f, 4.0f, 1e10f}, 3)},
