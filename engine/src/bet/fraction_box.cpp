@@ -33,6 +33,10 @@ constexpr std::int64_t BOX_FROM = 4096;
 constexpr double BOX_SHORTFALL_DRIFT = 0x1p-8;
 constexpr std::int64_t SHORTEST_DRIFT_BLOCK = 1 << 10;
 constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
+// A block twice as long as the last is walked when its windows let through at
+// most this many times the share of the base length's; the walk's cost per
+// block, not per lead stake, is what long blocks save. Only speed depends on it.
+constexpr double LONG_BLOCK_SHARE = 4.0;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
@@ -206,7 +210,6 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
     blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
                        ? LONGEST_DRIFT_BLOCK
                        : std::max(SHORTEST_DRIFT_BLOCK, static_cast<std::int64_t>(length));
-    nextLength_ = blockLength_;
 }
 
 // Proof: BoxFractions holds every profiting step of a block within its box,
@@ -221,22 +224,53 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
     while (leadStake >= least) {
         if (!(leadStake >= blockBottom_ && leadStake <= blockTop_)) Build(leadStake, least);
         const std::int64_t found = empty_ ? blockBottom_ - 1 : WalkDown(leadStake, moves);
-        if (found >= blockBottom_) return found;
-        leadStake = blockBottom_ - 1;
+        if (found < blockBottom_) {
+            leadStake = blockBottom_ - 1;
+            continue;
+        }
+        blockGaveCandidate_ = true;
+        if (stopped_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return found;
+        // A long block rules out what lies above its first candidate; below
+        // it the tighter box of a block of the base length takes over.
+        BuildBlock(found, least, blockLength_);
+        leadStake = found;
     }
     return leadStake;
 }
 
-// An empty box rules out its whole block whatever the block's length (the
-// shortfalls are taken at its ends), so after an empty block the next is tried
-// twice as long; one that is not empty is built again at the drift's length,
-// whose box is the tightest the walk needs. A run of k empty blocks then costs
-// about log k boxes, and any other block at most two. Only speed depends on it.
+// A box rules out what it rules out whatever the block's length (the
+// shortfalls are taken at its ends), so after a block with no candidate the
+// next is tried twice as long. A long box that is empty rules out the whole
+// block; one that is not is kept only while its windows let through at most
+// LONG_BLOCK_SHARE times the share of lead stakes the base length's do, and
+// is left at its first candidate. Runs of empty or candidate-free blocks
+// then cost about log k boxes, any other block at most three. The tied
+// fractions need short blocks (a partner whose drift moves by more than 1
+// across the block drops out), so where they apply only empty blocks grow.
+// Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
-    BuildBlock(top, least, nextLength_);
-    if (!empty_ && nextLength_ > blockLength_) BuildBlock(top, least, blockLength_);
-    nextLength_ =
-        empty_ ? std::min(2 * (blockTop_ - blockBottom_ + 1), LONGEST_DRIFT_BLOCK) : blockLength_;
+    const bool grow =
+        blockTop_ != 0 && (empty_ || (!tiedFractions_.Applies() && !blockGaveCandidate_));
+    const std::int64_t length =
+        grow ? std::min(2 * (blockTop_ - blockBottom_ + 1), LONGEST_DRIFT_BLOCK) : blockLength_;
+    blockGaveCandidate_ = false;
+    BuildBlock(top, least, length);
+    if (empty_ || length <= blockLength_) return;
+    const double longShare = CandidateShare();
+    BuildBlock(top, least, blockLength_);
+    if (!empty_ && !tiedFractions_.Applies() && longShare <= LONG_BLOCK_SHARE * CandidateShare())
+        BuildBlock(top, least, length);
+}
+
+// The share of lead stakes inside every fitted window, were the windows
+// independent: an estimate of the walk's work per lead stake.
+double FractionBoxWalk::CandidateShare() const noexcept {
+    double share = 1.0;
+    for (int i = 0; i < windowCount_; ++i) {
+        share *=
+            static_cast<double>(fitted_[i].Width()) / static_cast<double>(fitted_[i].denominator);
+    }
+    return share;
 }
 
 void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,

@@ -56,6 +56,7 @@ public:
 private:
     void Build(std::int64_t top, std::int64_t least) noexcept;
     void BuildBlock(std::int64_t top, std::int64_t least, std::int64_t length) noexcept;
+    double CandidateShare() const noexcept;
     std::int64_t WalkDown(std::int64_t from, std::int64_t& moves) noexcept;
 
     const LeadRows& rows_;
@@ -64,9 +65,9 @@ private:
     std::array<double, RUNNER_COUNT> startFloor_{};  // the fraction limits before any block
     std::array<double, RUNNER_COUNT> startCeiling_{};
     std::array<bool, RUNNER_COUNT> mayRoundUp_{};
-    Windows window_{};              // each row's multiplier and denominator
-    std::int64_t blockLength_ = 0;  // over which each shortfall drifts by little
-    std::int64_t nextLength_ = 0;
+    Windows window_{};                 // each row's multiplier and denominator
+    std::int64_t blockLength_ = 0;     // over which each shortfall drifts by little
+    bool blockGaveCandidate_ = false;  // the walk found a candidate in this block
     std::int64_t blockBottom_ = 1;
     std::int64_t blockTop_ = 0;  // no block yet
     bool empty_ = false;

@@ -227,11 +227,18 @@ TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
     });
 }
 
-// Books whose blocks are mostly empty boxes: after an empty block the box
-// tries one twice as long, so a run of empty blocks costs a few boxes, not
-// one per block.
-TEST(BoundSearchSteps, RunsOfEmptyBlocksAreBoundedTogether) {
+// Books whose blocks are mostly empty boxes, or boxes without a candidate:
+// after such a block the box tries one twice as long, so a run of them costs
+// a few boxes, not one per block.
+TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
     ExpectCountsWithin({
+        // Off-even, found by worst_hunt: no box empty, no lead stake inside
+        // one. At the base length 16,516 boxes and 632,668 walk moves (70
+        // ms); today 3,990 and 188,514 (17 ms).
+        {"five off-even rows, no step profits",
+         MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
+                   1'532'544'175, StakeMode::Bet),
+         {30'000, 300'000, 6'000}},
         // One box per block: 35,368 boxes (37 ms); today 2,128, with 41,984
         // steps and 854 walk moves.
         {"three near ties, no step profits",

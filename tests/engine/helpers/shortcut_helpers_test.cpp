@@ -17,7 +17,9 @@
 #include "profit/exact_rate.h"
 #include "profit/fraction_box.h"
 #include "profit/window_bracket.h"
+#include "sheets.h"
 #include "stakecalc/detail/stakes_internal.h"
+#include "stakecalc/step_counter.h"
 
 namespace stakecalc::detail {
 namespace {
@@ -286,6 +288,51 @@ TEST(FractionBoxWalk, PassesOnlyFailingLeadStakesWithAnyBudget) {
     }
     // The fixture still cuts walks short.
     EXPECT_GT(stopped, 100);
+}
+
+// Over ranges of many blocks, where blocks without a candidate grow and a
+// long block gives way to one of the base length at its first candidate, the
+// box still passes only failing lead stakes.
+TEST(FractionBoxWalk, PassesOnlyFailingLeadStakesOverManyBlocks) {
+    // Off-even books found by worst_hunt, whose boxes are seldom empty and
+    // whose blocks hold no candidate for millions of lead stakes.
+    const RunnerSheet sheets[] = {
+        differential::MakeSheet(
+            {0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
+            1'532'544'175, StakeMode::Bet),
+        differential::MakeSheet({1.56355858f, 10.3651266f, 24.8187542f, 9.29308701f, 8.61645985f},
+                                1'749'506'146, StakeMode::Bet),
+        differential::MakeSheet(
+            {0x1.870bbp+2f, 0x1.f2e216p+3f, 0x1.d4ad42p+0f, 0x1.ae74d8p+3f, 0x1.a61134p+2f},
+            1'235'857'197, StakeMode::Bet),
+        differential::MakeSheet(
+            {0x1.a1b966p+1f, 0x1.b4f9a6p+3f, 0x1.7fa364p+1f, 0x1.2b2f8ep+3f, 0x1.6410acp+2f},
+            1'275'831'179, StakeMode::Bet),
+    };
+    std::uint64_t boxes = 0;
+    for (const RunnerSheet& sheet : sheets) {
+        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+        const LeadRows rows = CollectLeadRows(sheet, normalised);
+        // A top near the amount's: the claim holds from any.
+        const auto top = static_cast<std::int64_t>(sheet.amount / bet::StakeRate(rows));
+        const std::int64_t least = top - 2'000'000;
+        bet::FractionBoxWalk walk(rows);
+        ASSERT_TRUE(walk.Applies());
+        ResetBoxesBuilt();
+        for (std::int64_t from = top; from >= least;) {
+            const std::int64_t found = walk.HighestCandidate(from, least);
+            ASSERT_GE(found, least - 1);
+            ASSERT_LE(found, from);
+            for (std::int64_t lead = found + 1; lead <= from; ++lead) {
+                const BetStep step = EvaluateBetStep(rows, lead);
+                ASSERT_LE(step.lowestReturn, step.total) << sheet.amount << " passed " << lead;
+            }
+            from = found - 1;
+        }
+        boxes += BoxesBuilt();
+    }
+    // At the base length alone 140 boxes: the fixture walks long blocks.
+    EXPECT_LT(boxes, 100u);
 }
 
 // Every lead stake of [bottom, top] inside every window, highest first.
