@@ -174,12 +174,6 @@ bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
     return true;
 }
 
-bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
-                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
-                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
-    return BoxFractions(rows, ShortfallsOver(perDollarUp, rows.count, bottom, top), floor, ceiling);
-}
-
 std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
     const double rate = StakeRate(rows);
     double largest = 0.0;

@@ -25,17 +25,13 @@ std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept;
 BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollarUp, int rowCount,
                                std::int64_t bottom, std::int64_t top) noexcept;
 
-// As below, for the block that shortfalls are of.
+// Postcondition: every lead stake L of the block [bottom, top] that
+// shortfalls are of whose step profits has each fraction f_j within the box,
+// floor_j <= f_j <= ceiling_j, given limits that held already (LimitFraction's
+// at the start), for a book BoxesBook accepts; false when no lead stake there
+// profits.
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
                   std::array<double, RUNNER_COUNT>& floor,
-                  std::array<double, RUNNER_COUNT>& ceiling) noexcept;
-
-// Postcondition: every lead stake L in [bottom, top] whose step profits has
-// each fraction f_j within the box, floor_j <= f_j <= ceiling_j, given limits
-// that held already (LimitFraction's at the start), for a book BoxesBook
-// accepts; false when no lead stake there profits.
-bool BoxFractions(const LeadRows& rows, const std::array<double, RUNNER_COUNT>& perDollarUp,
-                  std::int64_t bottom, std::int64_t top, std::array<double, RUNNER_COUNT>& floor,
                   std::array<double, RUNNER_COUNT>& ceiling) noexcept;
 
 // The box of the block of lead stakes being searched, kept while the search

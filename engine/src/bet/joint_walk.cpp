@@ -79,21 +79,21 @@ ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t
     return reach;
 }
 
-// One class of the joint walk: L = top - (j + t * g) for t = 0..last, the
-// first window's residue at t = 0 given. Adds every lead stake inside every
-// window to hits; false when they overflow.
+// One class of the joint walk: L = top - (j + t * g) for t = 0..last, each
+// window's residue along it given. Adds every lead stake inside every window
+// to hits; false when they overflow.
 struct JointClass {
     std::int64_t top;
     std::int64_t j;
     std::int64_t stride;
     std::int64_t last;
-    std::int64_t first;  // the first window's residue at t = 0
 };
 
-// Along one class each window's residue moves by a fixed amount per t.
+// Along one class each window's residue moves by a fixed amount per t, the
+// same for every class of a stride.
 struct ClassResidue {
     std::int64_t start = 0;  // at t = 0
-    std::int64_t move = 0;
+    std::int64_t move = 0;   // g * DownStep mod D
 
     std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
         return (start + t % d * move) % d;
@@ -123,16 +123,11 @@ std::int64_t InsideTheOthers(const Windows& windows, int count,
     return u;
 }
 
-bool WalkClass(const Windows& windows, int count, const JointClass& c, JointHits& hits,
+bool WalkClass(const Windows& windows, int count, const JointClass& c,
+               const std::array<ClassResidue, RUNNER_COUNT>& along, JointHits& hits,
                int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
     const std::int64_t d1 = first.denominator;
-    std::array<ClassResidue, RUNNER_COUNT> along{};
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t d = windows[i].denominator;
-        along[i].move = c.stride % d * windows[i].DownStep() % d;
-        along[i].start = i == 0 ? c.first : windows[i].Residue(c.top - c.j);
-    }
     const std::int64_t move1 = along[0].move;
     for (std::int64_t t = 0; t <= c.last;) {
         const std::int64_t intoRun = first.StepsInto(along[0].At(t, d1), move1);
@@ -190,8 +185,12 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     const ResidueWindow& first = windows[0];
     const std::int64_t length = top - bottom;  // the last k
     const std::int64_t d1 = first.denominator;
-    const std::int64_t move1 = stride % d1 * first.DownStep() % d1;
-    const ResidueWindow reach = Reach(first, move1, length / stride);
+    std::array<ClassResidue, RUNNER_COUNT> along{};
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t d = windows[i].denominator;
+        along[i].move = stride % d * windows[i].DownStep() % d;
+    }
+    const ResidueWindow reach = Reach(first, along[0].move, length / stride);
     const std::int64_t topFirst = first.Residue(top);
     const std::int64_t classes = std::min(stride, length + 1);
     hitCount = 0;
@@ -200,9 +199,9 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
             reach.StepsInto((topFirst + j % d1 * first.DownStep()) % d1, first.DownStep());
         if (into < 0 || into >= classes - j) break;
         j += into;
-        const JointClass c{top, j, stride, (length - j) / stride,
-                           (topFirst + j % d1 * first.DownStep()) % d1};
-        if (!WalkClass(windows, count, c, hits, hitCount)) return false;
+        for (int i = 0; i < count; ++i) along[i].start = windows[i].Residue(top - j);
+        const JointClass c{top, j, stride, (length - j) / stride};
+        if (!WalkClass(windows, count, c, along, hits, hitCount)) return false;
     }
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
     return true;

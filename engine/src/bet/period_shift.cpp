@@ -238,10 +238,9 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         nextAttempt_ = failure.count;
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
-    if (waiting_) {
-        const std::int64_t failures = std::max<std::int64_t>(1, failure.count - waitCount_);
-        othersPace_ =
-            static_cast<double>(waitFrom_ - failure.leadStake) / static_cast<double>(failures);
+    if (waiting_) {  // a wait lasts at least PERIOD_ATTEMPT_INTERVAL failures
+        othersPace_ = static_cast<double>(waitFrom_ - failure.leadStake) /
+                      static_cast<double>(failure.count - waitCount_);
         waiting_ = false;
     }
     const Skip skip = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
@@ -256,8 +255,8 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
 bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps) noexcept {
     if (passed <= 0) return false;
     if (passed >= LEAST_PAYING_YIELD * steps) return true;
-    const double pace =
-        static_cast<double>(passed) / static_cast<double>(std::max<std::int64_t>(1, steps));
+    // An attempt that passed something evaluated at least a period.
+    const double pace = static_cast<double>(passed) / static_cast<double>(steps);
     return othersPace_ > 0.0 && pace >= othersPace_ && ++pacedRetries_ % REMEASURE_EVERY != 0;
 }
 

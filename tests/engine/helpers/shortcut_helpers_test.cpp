@@ -150,8 +150,9 @@ TEST(BoxFractions, HoldsEveryProfitingStepOfTheBlock) {
         StartLimits(rows, floor, ceiling);
         const std::array<double, RUNNER_COUNT> startFloor = floor;
         const std::array<double, RUNNER_COUNT> startCeiling = ceiling;
-        const bool some =
-            bet::BoxFractions(rows, bet::PerDollarUp(rows), bottom, top, floor, ceiling);
+        const bool some = bet::BoxFractions(
+            rows, bet::ShortfallsOver(bet::PerDollarUp(rows), rows.count, bottom, top), floor,
+            ceiling);
         empty += some ? 0 : 1;
         tightened += some && (floor != startFloor || ceiling != startCeiling) ? 1 : 0;
         for (std::int64_t lead = bottom; lead <= top; ++lead) {
