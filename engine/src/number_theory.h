@@ -138,6 +138,19 @@ inline Halves SplitHalves(double value) noexcept {
     return {high, value - high};
 }
 
+// Dekker's product. Preconditions: |a|, |b| <= 2^995 and a * b either 0 or
+// at least 2^-960 in size, so that nothing overflows or underflows.
+// Postcondition: sum = fl(a * b) and sum + error = a * b exactly.
+inline DoubleSum TwoProduct(double a, double b) noexcept {
+    const double product = a * b;
+    assert(product == 0.0 || std::fabs(product) >= 0x1p-960);
+    const Halves x = SplitHalves(a);
+    const Halves y = SplitHalves(b);
+    const double error =
+        ((x.high * y.high - product) + x.high * y.low + x.low * y.high) + x.low * y.low;
+    return {product, error};
+}
+
 // Precondition: n a float's value in [1, 2^34], r = fl(1 / n). Postcondition:
 // the result is 1 - n * r exactly.
 // Proof: r splits into halves of at most 26 bits, so each product with the

@@ -228,11 +228,12 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
                     1'407'926'972, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
         // The sheet of tests/engine/bound that took 2.4 s, at an amount
-        // where it takes milliseconds without the budget.
+        // where it takes tens of milliseconds without the budget (924 walk
+        // moves with it, 563,490 without).
         {Shortcut::BetWalkBudget,
          {MakeSheet(
              {0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
-             400'000'000, StakeMode::Bet)}},
+             800'000'000, StakeMode::Bet)}},
     };
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {

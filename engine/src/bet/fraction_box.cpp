@@ -37,6 +37,8 @@ constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
 // most this many times the share of the base length's; the walk's cost per
 // block, not per lead stake, is what long blocks save. Only speed depends on it.
 constexpr double LONG_BLOCK_SHARE = 4.0;
+constexpr double FEW_CANDIDATES = 0x1p-10;
+constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
@@ -234,26 +236,43 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 
 // A box rules out what it rules out whatever the block's length (the
 // shortfalls are taken at its ends), so after a block with no candidate the
-// next is tried twice as long. A long box that is empty rules out the whole
-// block; one that is not is kept only while its windows let through at most
-// LONG_BLOCK_SHARE times the share of lead stakes the base length's do, and
-// is left at its first candidate. Runs of empty or candidate-free blocks
-// then cost about log k boxes, any other block at most three. The tied
-// fractions need short blocks (a partner whose drift moves by more than 1
-// across the block drops out), so where they apply only empty blocks grow.
-// Only speed depends on it.
+// next is tried twice as long. A long box is kept when it is empty, or when
+// its windows let through at most LONG_BLOCK_SHARE times the share of lead
+// stakes of the last box of the base length (built for the comparison when
+// there is none yet); it is left at its first candidate. Runs of empty or
+// candidate-free blocks then cost about log k boxes, any other block at most
+// three. A long box that is refused (near-tied rows: a partner whose drift
+// moves by more than 1 across the block drops out of the tied fractions)
+// gives way to the length kept before it, and the next doubling waits 1, 3,
+// 7, ... up to LONGEST_GROWTH_WAIT blocks, the length staying. Only speed
+// depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
-    const bool grow =
-        blockTop_ != 0 && (empty_ || (!tiedFractions_.Applies() && !blockGaveCandidate_));
-    const std::int64_t length =
-        grow ? std::min(2 * (blockTop_ - blockBottom_ + 1), LONGEST_DRIFT_BLOCK) : blockLength_;
+    const std::int64_t last = blockTop_ - blockBottom_ + 1;
+    const bool lastKept = blockTop_ != 0 && !empty_;  // a box that was not empty
+    std::int64_t length = blockLength_;
+    if (blockTop_ != 0 && (empty_ || !blockGaveCandidate_)) {
+        const bool grow = empty_ || growthWait_ == 0;
+        if (!grow) --growthWait_;
+        length = grow ? std::min(2 * last, LONGEST_DRIFT_BLOCK) : last;
+    }
     blockGaveCandidate_ = false;
     BuildBlock(top, least, length);
-    if (empty_ || length <= blockLength_) return;
+    if (empty_ || length <= blockLength_ || (lastKept && length == last)) return;
     const double longShare = CandidateShare();
-    BuildBlock(top, least, blockLength_);
-    if (!empty_ && !tiedFractions_.Applies() && longShare <= LONG_BLOCK_SHARE * CandidateShare())
-        BuildBlock(top, least, length);
+    if (longShare * static_cast<double>(length) <= FEW_CANDIDATES) return;
+    if (baseShare_ < 0.0) {
+        BuildBlock(top, least, blockLength_);
+        if (empty_) return;
+        if (longShare <= LONG_BLOCK_SHARE * baseShare_) BuildBlock(top, least, length);
+        return;
+    }
+    if (longShare <= LONG_BLOCK_SHARE * baseShare_) {
+        growthBackoff_ = 0;
+        return;
+    }
+    BuildBlock(top, least, lastKept ? std::max(last, blockLength_) : blockLength_);
+    growthBackoff_ = std::min(2 * growthBackoff_ + 1, LONGEST_GROWTH_WAIT);
+    growthWait_ = growthBackoff_;
 }
 
 // The share of lead stakes inside every fitted window, were the windows
@@ -293,6 +312,7 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
         }
     }
     joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedRow_, windowCount_);
+    if (!empty_ && length == blockLength_) baseShare_ = CandidateShare();
 }
 
 // The highest lead stake in [blockBottom_, from] inside every window, or

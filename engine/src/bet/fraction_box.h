@@ -64,6 +64,9 @@ private:
     Windows window_{};                 // each row's multiplier and denominator
     std::int64_t blockLength_ = 0;     // over which each shortfall drifts by little
     bool blockGaveCandidate_ = false;  // the walk found a candidate in this block
+    double baseShare_ = -1.0;         // CandidateShare of the last non-empty box of the base length
+    std::int64_t growthBackoff_ = 0;  // blocks to wait after the next long box is refused
+    std::int64_t growthWait_ = 0;     // blocks left to wait before trying a long one
     std::int64_t blockBottom_ = 1;
     std::int64_t blockTop_ = 0;  // no block yet
     bool empty_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "shortcut_switch.h"
 
@@ -93,13 +95,17 @@ Period FindPeriod(const LeadRows& rows) noexcept {
 }
 
 // True when every real within the rounding of [low, high] lies in one binade
-// [2^p, 2^(p+1)) with p <= 51.
+// [2^p, 2^(p+1)) with p <= 51. False for a low too small to be normal, which
+// only passes the shift over. Called once per lead stake of each run it
+// checks, so the binade is read from the bits rather than through frexp.
 bool WithinOneBinade(double low, double high) noexcept {
-    if (!(low > 0.0)) return false;
-    int exponent = 0;
-    std::frexp(low, &exponent);  // low in [2^(exponent - 1), 2^exponent)
-    return exponent - 1 <= 51 && low >= std::ldexp(1.0 + BINADE_EDGE, exponent - 1) &&
-           high <= std::ldexp(1.0 - BINADE_EDGE, exponent);
+    if (!(low >= 0x1p-1000 && low < 0x1p52)) return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &low, sizeof bits);
+    bits &= 0xfff0'0000'0000'0000u;  // sign and exponent: 2^p
+    double binade = 0.0;
+    std::memcpy(&binade, &bits, sizeof binade);
+    return low >= binade * (1.0 + BINADE_EDGE) && high <= 2.0 * binade * (1.0 - BINADE_EDGE);
 }
 
 // Postcondition: true only when, from lead stake top down to

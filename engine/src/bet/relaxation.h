@@ -92,8 +92,11 @@ inline constexpr double NEAR_TIE = 0x1p-20;
 // Past this many linear programs a sheet is left to the other shortcuts. A
 // program takes about 2 us (Release, this machine) and at most 2 * MOST_PIVOTS
 // + 2 pivots of some 150 multiply-adds: this caps the relaxation's own work at
-// about 8 ms measured and 30 ms if every program hit the pivot cap.
-inline constexpr int MOST_PROGRAMS = 4096;
+// about 1 ms measured and 4 ms if every program hit the pivot cap. Where the
+// relaxation needs more than this the tied fractions inside the box do the
+// same work faster (4096 programs cost some even books of small dividends 8
+// ms that the box spent 1 ms on).
+inline constexpr int MOST_PROGRAMS = 512;
 // Some 0.1 ms of steps.
 inline constexpr std::int64_t ONE_BY_ONE = 1 << 12;
 

@@ -3,25 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "number_theory.h"
 #include "wide_rate.h"
 
 namespace stakecalc::detail::bet {
 
 namespace {
 
-// Rows are followed as tied when their alphas differ by at most this; in a
-// block, when L * drift stays within LARGEST_DRIFT_AT_TOP in size (so that
-// it rounds by less than 2^-45) and moves by at most LARGEST_DRIFT_IN_BLOCK
-// (so that w, counted from the drift's nearest integer at the top, takes at
-// most four values: the fractions' limits are at most 1 + 2^-23 wide).
+// Row j is followed as tied to a pivot p when alpha_j lies within this of a
+// multiple q of alpha_p, q a whole number up to LARGEST_TIE_MULTIPLE; in a
+// block, when L * drift moves by at most LARGEST_DRIFT_IN_BLOCK (so that w,
+// counted from the drift's nearest integer at the top, takes at most q + 3
+// values: the fractions' limits are at most 1 + 2^-23 wide, and a pivot has
+// at most 7^3 cases).
 constexpr double LARGEST_TIE_DRIFT = 0x1p-10;
-constexpr double LARGEST_DRIFT_AT_TOP = 0x1p8;
+constexpr double LARGEST_TIE_MULTIPLE = 4.0;
 constexpr double LARGEST_DRIFT_IN_BLOCK = 1.0;
 // Every value combined is below 2^20 in size (d <= 2^16 for a boxed book,
-// drifts from the shift and w within 6, shortfalls below 2^9), so a dozen
-// roundings and the drifts' own (2^-45 each, times d) move a bound by less
-// than 2^-24 after a division by |k| >= 1/4. Widening each bound by 2^-20
-// keeps it on its safe side.
+// drifts from the shift and w within 8, shortfalls below 2^9), so a dozen
+// roundings and the drifts' own (DriftAt's, 2^-50 each, times d) move a bound
+// by less than 2^-24 after a division by |k| >= 1/4. Widening each bound by
+// 2^-20 keeps it on its safe side.
 constexpr double TIE_SLACK = 0x1p-20;
 // The box takes dividends up to 2^16, so n up to that.
 constexpr double LARGEST_TIED_NORMALISED = 0x1p16;
@@ -34,8 +36,9 @@ constexpr double DIVIDEND_ROUNDING = 0x1p-53;
 struct Tie {
     int count = 0;
     std::array<int, RUNNER_COUNT> row{};
-    std::array<int, RUNNER_COUNT> place{};  // each row's place in the group, -1 outside it
-    // L * (alpha_j - alpha_p) less an integer shift, at the block's ends.
+    std::array<int, RUNNER_COUNT> place{};        // each row's place in the group, -1 outside it
+    std::array<double, RUNNER_COUNT> multiple{};  // q_j, 1 for the pivot
+    // L * (alpha_j - q_j * alpha_p) less an integer shift, at the block's ends.
     std::array<double, RUNNER_COUNT> atBottom{};
     std::array<double, RUNNER_COUNT> atTop{};
     std::array<std::int64_t, RUNNER_COUNT> wLow{};
@@ -55,12 +58,12 @@ Interval Joined(const Interval& a, const Interval& b) noexcept {
     return {std::min(a.low, b.low), std::max(a.high, b.high)};
 }
 
-// Row r's condition for a group G (m rows) with f_j = f_p + drift_j(L) - w_j
-// (docs/search-bound.md, "Tied fractions"):
+// Row r's condition for a group G with f_j = q_j * f_p + drift_j(L) - w_j
+// (docs/search-bound.md, "Tied fractions"), m the sum of the q_j:
 //   k * f_p + D(L) - W + (the others' terms) >= shortfall_r, with
-//   r in G:     k = m - d_r, D = sum of drift_j - d_r * drift_r,
+//   r in G:     k = m - d_r * q_r, D = sum of drift_j - d_r * drift_r,
 //               W = sum of w_j - d_r * w_r,
-//   r not in G: k = m,       D = sum of drift_j, W = sum of w_j,
+//   r not in G: k = m,             D = sum of drift_j, W = sum of w_j,
 // D linear in L, the others' terms at most the sum of the ceilings of the
 // rows outside G (and, for r outside G, -(d_r - 1) * floor_r in place of its
 // own), d'_r in place of d_r moving them by at most d_r * u. All but W are
@@ -77,20 +80,22 @@ std::array<RowTerms, RUNNER_COUNT> TermsOf(
     const std::array<double, RUNNER_COUNT>& ceiling) noexcept {
     double bottomSum = 0.0;
     double topSum = 0.0;
+    double multiples = 0.0;
     for (int g = 0; g < tie.count; ++g) {
         bottomSum += tie.atBottom[g];
         topSum += tie.atTop[g];
+        multiples += tie.multiple[g];
     }
     std::array<RowTerms, RUNNER_COUNT> terms{};
     for (int r = 0; r < rows.count; ++r) {
         const double d = rows.dividend[r];
         RowTerms& term = terms[r];
-        term = {static_cast<double>(tie.count), bottomSum, topSum, d * DIVIDEND_ROUNDING};
+        term = {multiples, bottomSum, topSum, d * DIVIDEND_ROUNDING};
         for (int i = 0; i < rows.count; ++i) {
             if (tie.place[i] < 0 && i != r) term.others += ceiling[i];
         }
         if (const int g = tie.place[r]; g >= 0) {
-            term.k -= d;
+            term.k -= d * tie.multiple[g];
             term.atBottom -= d * tie.atBottom[g];
             term.atTop -= d * tie.atTop[g];
         } else {
@@ -116,10 +121,11 @@ Interval CaseInterval(const LeadRows& rows, const Tie& tie,
         wSum += static_cast<double>(w[g]);
         if (g == 0) continue;
         const int j = tie.row[g];
-        f.low =
-            std::max(f.low, floor[j] - tie.DriftHigh(g) + static_cast<double>(w[g]) - TIE_SLACK);
-        f.high =
-            std::min(f.high, ceiling[j] - tie.DriftLow(g) + static_cast<double>(w[g]) + TIE_SLACK);
+        const double q = tie.multiple[g];
+        f.low = std::max(f.low,
+                         (floor[j] - tie.DriftHigh(g) + static_cast<double>(w[g])) / q - TIE_SLACK);
+        f.high = std::min(
+            f.high, (ceiling[j] - tie.DriftLow(g) + static_cast<double>(w[g])) / q + TIE_SLACK);
     }
     for (int r = 0; r < rows.count && f.low <= f.high; ++r) {
         if (!shortfalls.binds[r]) continue;
@@ -141,9 +147,10 @@ Interval CaseInterval(const LeadRows& rows, const Tie& tie,
     return f;
 }
 
-// The cases' w per partner: w_j = f_p + L * drift_j - f_j, an integer (the
-// stakes' difference), so within the limits less the drift's range. Rows
-// with equal n have equal stakes: w = 0. False when a partner has none.
+// The cases' w per partner: w_j = q_j * f_p + drift_j(L) - f_j, an integer
+// (s_j - q_j * s_p less the shift), so within the limits less the drift's
+// range. Rows with equal n have equal stakes: w = 0. False when a partner
+// has none.
 bool BoundRelations(const LeadRows& rows, Tie& tie, const std::array<double, RUNNER_COUNT>& floor,
                     const std::array<double, RUNNER_COUNT>& ceiling) noexcept {
     const int p = tie.row[0];
@@ -153,17 +160,18 @@ bool BoundRelations(const LeadRows& rows, Tie& tie, const std::array<double, RUN
             tie.wLow[g] = tie.wHigh[g] = 0;
             continue;
         }
+        const double q = tie.multiple[g];
         tie.wLow[g] = static_cast<std::int64_t>(
-            std::ceil(floor[p] + tie.DriftLow(g) - ceiling[j] - TIE_SLACK));
+            std::ceil(q * floor[p] + tie.DriftLow(g) - ceiling[j] - TIE_SLACK));
         tie.wHigh[g] = static_cast<std::int64_t>(
-            std::floor(ceiling[p] + tie.DriftHigh(g) - floor[j] + TIE_SLACK));
+            std::floor(q * ceiling[p] + tie.DriftHigh(g) - floor[j] + TIE_SLACK));
         if (tie.wLow[g] > tie.wHigh[g]) return false;
     }
     return true;
 }
 
 // Every case, as an odometer over the partners' w: the hull of f_p's
-// intervals and, through f_j = f_p + drift_j - w_j, of each partner's.
+// intervals and, through f_j = q_j * f_p + drift_j - w_j, of each partner's.
 // Returns the pivot's hull; partner[g] the partners'.
 Interval HullOverCases(const LeadRows& rows, const Tie& tie, const BlockShortfalls& shortfalls,
                        const std::array<double, RUNNER_COUNT>& floor,
@@ -179,8 +187,10 @@ Interval HullOverCases(const LeadRows& rows, const Tie& tie, const BlockShortfal
             hull = Joined(hull, f);
             for (int g = 1; g < tie.count; ++g) {
                 const double shift = static_cast<double>(w[g]);
-                partner[g] = Joined(partner[g], {f.low + tie.DriftLow(g) - shift - TIE_SLACK,
-                                                 f.high + tie.DriftHigh(g) - shift + TIE_SLACK});
+                const double q = tie.multiple[g];
+                partner[g] =
+                    Joined(partner[g], {q * f.low + tie.DriftLow(g) - shift - TIE_SLACK,
+                                        q * f.high + tie.DriftHigh(g) - shift + TIE_SLACK});
             }
         }
         more = false;
@@ -192,29 +202,44 @@ Interval HullOverCases(const LeadRows& rows, const Tie& tie, const BlockShortfal
     return hull;
 }
 
+// Precondition: 0 <= leadStake < 2^31, drift one TiedFractions keeps, shift
+// an integer within 2 of leadStake * drift. Postcondition: within 2^-50 of
+// leadStake * (alpha_j - q * alpha_p) - shift.
+// Proof: apart + low is within 2^-99 of alpha_j - q * alpha_p (the
+// constructor's), so within 2^-68 at these lead stakes; leadStake * apart is
+// exact as a TwoProduct. Its high part less shift lies below 3 in size and
+// rounds by at most 2^-52; low * leadStake (below 2^-19) by 2^-72; the error
+// (below 2^-32) plus it by 2^-72; the last sum (below 3) by 2^-52.
+double DriftAt(const TieDrift& drift, std::int64_t leadStake, double shift) noexcept {
+    const double lead = static_cast<double>(leadStake);
+    const DoubleSum product = TwoProduct(drift.apart, lead);
+    return (product.sum - shift) + (product.error + drift.low * lead);
+}
+
 // The pivot p's partners over [bottom, top]: the rows tied to it whose
-// drift stays small enough there.
+// drift moves little enough there.
 Tie TieOf(int rowCount, int p, const std::array<bool, RUNNER_COUNT>& tied,
-          const std::array<double, RUNNER_COUNT>& drifts, std::int64_t bottom,
+          const std::array<TieDrift, RUNNER_COUNT>& drifts, std::int64_t bottom,
           std::int64_t top) noexcept {
     Tie tie;
     tie.place.fill(-1);
     tie.place[p] = 0;
+    tie.multiple[0] = 1.0;
     tie.row[tie.count++] = p;
     for (int j = 0; j < rowCount; ++j) {
         if (!tied[j]) continue;
-        const double drift = drifts[j];
-        const double atTop = drift * static_cast<double>(top);
-        if (!(std::fabs(atTop) <= LARGEST_DRIFT_AT_TOP)) continue;
+        const TieDrift& drift = drifts[j];
         // w is counted from the drift's nearest integer at the top.
-        const double shift = std::nearbyint(atTop);
-        const double atBottom = drift * static_cast<double>(bottom) - shift;
-        if (!(std::fabs(atTop - shift - atBottom) <= LARGEST_DRIFT_IN_BLOCK)) continue;
+        const double shift = std::nearbyint(drift.apart * static_cast<double>(top));
+        const double atTop = DriftAt(drift, top, shift);
+        const double atBottom = DriftAt(drift, bottom, shift);
+        if (!(std::fabs(atTop - atBottom) <= LARGEST_DRIFT_IN_BLOCK)) continue;
         const int g = tie.count++;
         tie.row[g] = j;
         tie.place[j] = g;
+        tie.multiple[g] = drift.multiple;
         tie.atBottom[g] = atBottom;
-        tie.atTop[g] = atTop - shift;
+        tie.atTop[g] = atTop;
     }
     return tie;
 }
@@ -232,13 +257,13 @@ TiedFractions::TiedFractions(const LeadRows& rows) noexcept : rows_(rows) {
     for (int p = 0; p < rows.count; ++p) {
         for (int j = 0; j < rows.count; ++j) {
             if (j == p || !followed[p] || !followed[j]) continue;
-            // Within a factor of two, so that the difference of the rounded
-            // alphas is exact (Sterbenz).
-            const double apart = alpha[j].high - alpha[p].high;
-            if (!(std::fabs(apart) <= alpha[p].high / 2)) continue;
-            const double drift = apart + (alpha[j].low - alpha[p].low);
-            if (!(std::fabs(drift) <= LARGEST_TIE_DRIFT)) continue;
-            drift_[p][j] = drift;
+            const double q = std::nearbyint(alpha[j].high / alpha[p].high);
+            if (!(q >= 1.0 && q <= LARGEST_TIE_MULTIPLE)) continue;
+            // Within 2^-104 (1 + 2q + (1 + q)) <= 2^-99 of alpha_j - q * alpha_p
+            // (WideReciprocal, TimesFloat, Add; each alpha at most 1).
+            const WideRate apart = Add(alpha[j], Negated(TimesFloat(alpha[p], q)));
+            if (!(std::fabs(apart.high) <= LARGEST_TIE_DRIFT)) continue;
+            drift_[p][j] = {apart.high, apart.low, q};
             tied_[p][j] = true;
             applies_ = true;
         }

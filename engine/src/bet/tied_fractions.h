@@ -1,6 +1,8 @@
-// Tied fractions (docs/search-bound.md, "Tied fractions"): the fractions of
-// near-tied rows differ by a drift that barely moves across a block of lead
-// stakes, so the box's row conditions, with those rows' fractions written
+// Tied fractions (docs/search-bound.md, "Tied fractions"): the fraction of a
+// row whose alpha lies near a small multiple q of another's differs from q
+// times that one's by a drift that barely moves across a block of lead
+// stakes (near ties, q = 1; even books of small whole dividends, q = 2 or
+// 4), so the box's row conditions, with those rows' fractions written
 // through one of them, leave one interval for that row's fraction. The box
 // tightens each block's limits with it before it fits the residue windows.
 #pragma once
@@ -18,6 +20,13 @@ namespace stakecalc::detail::bet {
 struct BlockShortfalls {
     std::array<double, RUNNER_COUNT> shortfall{};
     std::array<bool, RUNNER_COUNT> binds{};
+};
+
+// alpha_j - q * alpha_p as apart + low, |low| <= 2^-50, for a whole q.
+struct TieDrift {
+    double apart = 0.0;
+    double low = 0.0;
+    double multiple = 1.0;  // q
 };
 
 class TiedFractions {
@@ -39,9 +48,9 @@ public:
 private:
     const LeadRows& rows_;
     bool applies_ = false;
-    // drift[p][j]: alpha_j - alpha_p, for the pairs that are near-tied, else 0
+    // drift[p][j]: alpha_j - q * alpha_p, for the pairs that are near-tied, else 0
     // with tied[p][j] false.
-    std::array<std::array<double, RUNNER_COUNT>, RUNNER_COUNT> drift_{};
+    std::array<std::array<TieDrift, RUNNER_COUNT>, RUNNER_COUNT> drift_{};
     std::array<std::array<bool, RUNNER_COUNT>, RUNNER_COUNT> tied_{};
 };
 

@@ -187,6 +187,37 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
          MakeSheet({0x1.6a1d6ep+3f, 0x1.6a1d7p+3f, 0x1.6a1d74p+3f, 0x1.6a1d7cp+3f, 0x1.8bf724p+0f},
                    1'284'170'219, StakeMode::Bet),
          {70'000, 1'000}},
+        // The drifts reach some 360 at the top: while one rounded product
+        // carried them, pairs past 2^8 were left out (474,147 steps and
+        // 15,685 walk moves, 43 ms); today 42,183 and 291.
+        {"three near ties, drifts far from 0 at the top",
+         MakeSheet({0x1.043fbap+2f, 0x1.043facp+2f, 0x1.043fcap+2f, 0x1.e817f4p+1f}, 1'650'966'382,
+                   StakeMode::Bet),
+         {60'000, 1'000}},
+    });
+}
+
+// Even books of small whole dividends nudged a few units in the last place
+// (bound_hunt even-small): their rows tie through multiples, alpha near 2 or
+// 4 times the pivot's. Counts with ties of equal alphas only in brackets.
+TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
+    ExpectCountsWithin({
+        // (132,346 steps, 888,340 walk moves, 5,007 boxes); today 25,477,
+        // 51,343 and 2,930.
+        {"4, 3, 8, 24, 4, no step profits",
+         MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
+                   1'985'869'695, StakeMode::Bet),
+         {40'000, 150'000, 4'000}},
+        // (33,067, 86,265, 12,154); today 24,509, 29,136 and 8,548.
+        {"2, 4, 8, 8, no step profits",
+         MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
+                   StakeMode::Bet),
+         {30'000, 50'000, 10'000}},
+        // (33,016, 17,124, 5,801); today 20,219, 7,627 and 5,483.
+        {"3, 3, 6, 6, no step profits",
+         MakeSheet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586,
+                   StakeMode::Bet),
+         {28'000, 12'000}},
     });
 }
 
@@ -234,18 +265,23 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
     ExpectCountsWithin({
         // Off-even, found by worst_hunt: no box empty, no lead stake inside
         // one. At the base length 16,516 boxes and 632,668 walk moves (70
-        // ms); today 3,990 and 188,514 (17 ms).
+        // ms); today 1,101 and 194,001 (14 ms).
         {"five off-even rows, no step profits",
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
          {30'000, 300'000, 6'000}},
-        // One box per block: 35,368 boxes (37 ms); today 2,128, with 41,984
-        // steps and 854 walk moves.
+        // One box per block: 35,368 boxes (37 ms); today 1,492, with 40,298
+        // steps and 9,084 walk moves (5 ms).
         {"three near ties, no step profits",
          MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
                    StakeMode::Bet),
-         {60'000, 2'000, 4'000}},
-        // 8,881 boxes then; today 523.
+         {60'000, 15'000, 4'000}},
+        // Tied through 2 (alpha 1 and 1/2): 22,087 boxes when no tied book's
+        // block grew unless empty; today 28.
+        {"2.5, 2.5, 5, no step profits",
+         MakeSheet({0x1.400002p+1f, 0x1.3ffffep+1f, 0x1.400004p+2f}, 2'113'087'366, StakeMode::Bet),
+         {15'000, 1'000, 500}},
+        // 8,881 boxes then; today 475.
         {"four near ties, no step profits",
          MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
                    774'963'885, StakeMode::Bet),

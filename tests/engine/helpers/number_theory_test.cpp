@@ -232,6 +232,35 @@ TEST(SplitHalves, HalvesOfAtMost26BitsAddUpToTheValue) {
     }
 }
 
+// The product's bits lie at or above the sum of the factors' lowest bits, so
+// both parts are whole multiples of it and the check is exact in 128 bits.
+TEST(TwoProduct, PartsAddUpToTheExactProduct) {
+    std::vector<std::pair<double, double>> pairs = {
+        {0x1.fffffffffffffp0, 0x1.fffffffffffffp0},  // all 106 bits of the product set
+        {2147483647.0, 0x1.5555555555555p-11},       // a lead stake times a tie's drift
+        {-2147483647.0, 0x1.0000000000001p-10},     {1.0 / 3.0, 3.0}, {0x1p995, 0x1p-40},
+        {-0x1p500, -0x1.fffffffffffffp-500},        {7.0, 0.0},
+    };
+    std::mt19937_64 random(0x5eed'7005);
+    auto unit = std::uniform_real_distribution<double>(-1.0, 1.0);
+    for (int i = 0; i < 20'000; ++i) {
+        pairs.emplace_back(std::ldexp(unit(random), static_cast<int>(random() % 200) - 100),
+                           std::ldexp(unit(random), static_cast<int>(random() % 200) - 100));
+    }
+    for (const auto& [a, b] : pairs) {
+        const DoubleSum product = TwoProduct(a, b);
+        ASSERT_EQ(product.sum, a * b);
+        if (a == 0.0 || b == 0.0) {
+            ASSERT_EQ(product.error, 0.0);
+            continue;
+        }
+        const int scale = LowestBit(a) + LowestBit(b);
+        ASSERT_EQ(Scaled(product.sum, scale) + Scaled(product.error, scale),
+                  Scaled(a, LowestBit(a)) * Scaled(b, LowestBit(b)))
+            << a << " " << b;
+    }
+}
+
 TEST(ReciprocalRemainder, IsOneLessNTimesRExactly) {
     std::mt19937_64 random(0x5eed'7104);
     auto share = std::uniform_real_distribution<double>(0.0, 34.0);

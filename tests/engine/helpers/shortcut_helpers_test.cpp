@@ -20,6 +20,7 @@
 #include "sheets.h"
 #include "stakecalc/detail/stakes_internal.h"
 #include "stakecalc/step_counter.h"
+#include "tied_books.h"
 
 namespace stakecalc::detail {
 namespace {
@@ -200,61 +201,89 @@ std::optional<NearEvenBook> DrawNearTiedBook(std::mt19937_64& random) {
     return WithBlockTop(sheet, random);
 }
 
+// Even books of small whole and half dividends nudged a few units in the
+// last place (the even-small family), where rows tie through multiples:
+// alpha_j near c * alpha_p for c up to 4.
+std::optional<NearEvenBook> DrawNudgedMultiplesBook(std::mt19937_64& random) {
+    differential::SheetSource source(random());
+    RunnerSheet sheet;
+    const std::array<float, RUNNER_COUNT> book = differential::EvenSmallBook(source);
+    for (int row = 0; row < RUNNER_COUNT; ++row) sheet.dividend[row] = book[row];
+    return WithBlockTop(sheet, random);
+}
+
 // Every profiting step of a block has its fractions within the limits the
-// tied rows leave after the box's, and a block they find empty has none.
+// tied rows leave after the box's, and a block they find empty has none. The
+// near-tied books reach drifts of thousands at the block's top, the nudged
+// multiples partners with c = 2 and 4.
 TEST(TiedFractions, HoldEveryProfitingStepOfTheBlock) {
-    std::mt19937_64 random(0x5eed'710a);
-    int profiting = 0;
-    int empty = 0;
-    int tightened = 0;
-    for (int i = 0; i < 400; ++i) {
-        const std::optional<NearEvenBook> book = DrawNearTiedBook(random);
-        if (!book) continue;
-        const LeadRows& rows = book->rows;
-        const bet::TiedFractions tied(rows);
-        ASSERT_TRUE(tied.Applies()) << i;
-        const std::int64_t top = book->top;
-        const std::int64_t bottom = top - 3000;
-        std::array<double, RUNNER_COUNT> floor{};
-        std::array<double, RUNNER_COUNT> ceiling{};
-        StartLimits(rows, floor, ceiling);
-        const bet::BlockShortfalls shortfalls =
-            bet::ShortfallsOver(bet::PerDollarUp(rows), rows.count, bottom, top);
-        bool some = bet::BoxFractions(rows, shortfalls, floor, ceiling);
-        const std::array<double, RUNNER_COUNT> boxFloor = floor;
-        const std::array<double, RUNNER_COUNT> boxCeiling = ceiling;
-        if (some) {
-            some = tied.Tighten(bottom, top, shortfalls, floor, ceiling);
-            empty += some ? 0 : 1;
-            tightened += some && (floor != boxFloor || ceiling != boxCeiling) ? 1 : 0;
-        }
-        for (std::int64_t lead = bottom; lead <= top; ++lead) {
-            const BetStep step = EvaluateBetStep(rows, lead);
-            if (step.lowestReturn <= step.total) continue;
-            std::array<long double, RUNNER_COUNT> f{};
-            bool inBox = true;
-            for (int row = 0; row < rows.count; ++row) {
-                f[row] = StakeFraction(lead, rows.normalised[row]);
-                inBox = inBox && f[row] >= boxFloor[row] && f[row] <= boxCeiling[row];
+    struct Family {
+        const char* name;
+        std::optional<NearEvenBook> (*draw)(std::mt19937_64&);
+        int blocks;
+        std::int64_t length;
+        bool allTie;  // else books with one followed row are passed over
+    };
+    for (const Family& family :
+         {Family{"near-tied", DrawNearTiedBook, 400, 3000, true},
+          Family{"nudged multiples", DrawNudgedMultiplesBook, 1500, 4000, false}}) {
+        SCOPED_TRACE(family.name);
+        std::mt19937_64 random(0x5eed'710a);
+        int profiting = 0;
+        int empty = 0;
+        int tightened = 0;
+        for (int i = 0; i < family.blocks; ++i) {
+            const std::optional<NearEvenBook> book = family.draw(random);
+            if (!book) continue;
+            const LeadRows& rows = book->rows;
+            const bet::TiedFractions tied(rows);
+            ASSERT_TRUE(tied.Applies() || !family.allTie) << i;
+            if (!tied.Applies()) continue;
+            const std::int64_t top = book->top;
+            const std::int64_t bottom = std::max<std::int64_t>(1, top - family.length);
+            std::array<double, RUNNER_COUNT> floor{};
+            std::array<double, RUNNER_COUNT> ceiling{};
+            StartLimits(rows, floor, ceiling);
+            const bet::BlockShortfalls shortfalls =
+                bet::ShortfallsOver(bet::PerDollarUp(rows), rows.count, bottom, top);
+            bool some = bet::BoxFractions(rows, shortfalls, floor, ceiling);
+            const std::array<double, RUNNER_COUNT> boxFloor = floor;
+            const std::array<double, RUNNER_COUNT> boxCeiling = ceiling;
+            if (some) {
+                some = tied.Tighten(bottom, top, shortfalls, floor, ceiling);
+                empty += some ? 0 : 1;
+                tightened += some && (floor != boxFloor || ceiling != boxCeiling) ? 1 : 0;
             }
-            // The claim is of the steps inside the box it starts from: the
-            // box's start limits are 1 - gap rounded to a double, which a
-            // fraction may pass by less than an ulp (its users' slack covers it).
-            if (!inBox) continue;
-            ++profiting;
-            ASSERT_TRUE(some) << i << " at " << lead;
-            for (int row = 0; row < rows.count; ++row) {
-                ASSERT_TRUE(f[row] >= floor[row] && f[row] <= ceiling[row])
-                    << i << " row " << row << " at " << lead << ": " << static_cast<double>(f[row])
-                    << " not in [" << floor[row] << ", " << ceiling[row] << "]";
+            for (std::int64_t lead = bottom; lead <= top; ++lead) {
+                const BetStep step = EvaluateBetStep(rows, lead);
+                if (step.lowestReturn <= step.total) continue;
+                std::array<long double, RUNNER_COUNT> f{};
+                bool inBox = true;
+                for (int row = 0; row < rows.count; ++row) {
+                    f[row] = StakeFraction(lead, rows.normalised[row]);
+                    inBox = inBox && f[row] >= boxFloor[row] && f[row] <= boxCeiling[row];
+                }
+                // The claim is of the steps inside the box it starts from: the
+                // box's start limits are 1 - gap rounded to a double, which a
+                // fraction may pass by less than an ulp (its users' slack
+                // covers it).
+                if (!inBox) continue;
+                ++profiting;
+                ASSERT_TRUE(some) << i << " at " << lead;
+                for (int row = 0; row < rows.count; ++row) {
+                    ASSERT_TRUE(f[row] >= floor[row] && f[row] <= ceiling[row])
+                        << i << " row " << row << " at " << lead << ": "
+                        << static_cast<double>(f[row]) << " not in [" << floor[row] << ", "
+                        << ceiling[row] << "]";
+                }
             }
         }
+        // The fixture still reaches profiting steps, and blocks the box alone
+        // leaves open that the tie empties or narrows.
+        EXPECT_GT(profiting, 1000);
+        EXPECT_GT(empty, 0);
+        EXPECT_GT(tightened, 0);
     }
-    // The fixture still reaches profiting steps, and blocks the box alone
-    // leaves open that the tie empties or narrows.
-    EXPECT_GT(profiting, 1000);
-    EXPECT_GT(empty, 0);
-    EXPECT_GT(tightened, 0);
 }
 
 // However soon its walk is cut short, the box passes only failing lead
