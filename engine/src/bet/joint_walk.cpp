@@ -12,7 +12,7 @@ namespace {
 // The walk lists the candidates of a stretch of lead stakes before the first
 // is used, so the stretches start short and double while they hold none (up
 // to the longest block the box builds); one that holds more than
-// JOINT_HIT_CAPACITY is halved, and one of at most that many lead stakes
+// JOINT_LISTED_HITS is halved, and one of at most that many lead stakes
 // always fits. Only speed depends on the lengths.
 constexpr std::int64_t FIRST_JOINT_STRETCH = 1 << 12;
 constexpr std::int64_t LONGEST_JOINT_STRETCH = 1 << 26;
@@ -81,12 +81,13 @@ ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t
 
 // One class of the joint walk: L = top - (j + t * g) for t = 0..last, each
 // window's residue along it given. Adds every lead stake inside every window
-// to hits; false when they overflow.
+// to hits; false when they pass most.
 struct JointClass {
     std::int64_t top;
     std::int64_t j;
     std::int64_t stride;
     std::int64_t last;
+    int most;
 };
 
 // Along one class each window's residue moves by a fixed amount per t, the
@@ -139,7 +140,7 @@ bool WalkClass(const Windows& windows, int count, const JointClass& c,
              u = u < runEnd ? InsideTheOthers(windows, count, along, u + 1, runEnd) : -1) {
             const std::int64_t leadStake = c.top - (c.j + u * c.stride);
             assert(first.Holds(first.Residue(leadStake)));
-            if (hitCount == JOINT_HIT_CAPACITY) return false;
+            if (hitCount == c.most) return false;
             hits[hitCount++] = leadStake;
         }
         t = runEnd + 1;
@@ -180,8 +181,8 @@ Strides RecordStrides(const ResidueWindow& window) noexcept {
 // residue leaves it, and within [t, t1] InsideTheOthers passes only t outside
 // one of the other windows, so every t it stops at is inside every window.
 bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
-                 std::int64_t top, JointHits& hits, int& hitCount) noexcept {
-    assert(count >= 2 && bottom <= top && stride >= 1);
+                 std::int64_t top, int most, JointHits& hits, int& hitCount) noexcept {
+    assert(count >= 2 && bottom <= top && stride >= 1 && most >= 1 && most <= JOINT_HIT_CAPACITY);
     const ResidueWindow& first = windows[0];
     const std::int64_t length = top - bottom;  // the last k
     const std::int64_t d1 = first.denominator;
@@ -200,7 +201,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         if (into < 0 || into >= classes - j) break;
         j += into;
         for (int i = 0; i < count; ++i) along[i].start = windows[i].Residue(top - j);
-        const JointClass c{top, j, stride, (length - j) / stride};
+        const JointClass c{top, j, stride, (length - j) / stride, most};
         if (!WalkClass(windows, count, c, along, hits, hitCount)) return false;
     }
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
@@ -236,7 +237,7 @@ bool JointWalk::Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, i
 // (WalkJointly), so its first member at or below from is the answer when there
 // is one; otherwise none lies in [listBottom_, from] and the search goes on
 // below. Every stretch ends at the current from, so they cover the block
-// without gaps; one of at most JOINT_HIT_CAPACITY lead stakes always lists, so
+// without gaps; one of at most JOINT_LISTED_HITS lead stakes always lists, so
 // the halving ends, and each holds at least from.
 std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bottom,
                              std::int64_t from, std::int64_t& stretches) noexcept {
@@ -247,7 +248,8 @@ std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bot
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);
                 const std::int64_t stride = CheapestStride(strides_[row_], windows[0], from - low);
-                if (WalkJointly(windows, count, stride, low, from, hits_, hitCount_)) {
+                if (WalkJointly(windows, count, stride, low, from, JOINT_LISTED_HITS, hits_,
+                                hitCount_)) {
                     listBottom_ = low;
                     listTop_ = from;
                     break;

@@ -10,11 +10,14 @@
 namespace stakecalc::detail::bet {
 
 // Only speed depends on these: strides up to JOINT_LONGEST_STRIDE are tried,
-// and a stretch with more candidates than JOINT_HIT_CAPACITY is halved.
-// STRIDE_RECORDS exceeds the number of record strides up to 2^14
-// (continued-fraction denominators, growing at least as Fibonacci's).
+// and a stretch with more candidates than JOINT_LISTED_HITS is halved: the
+// search mostly leaves a stretch after its first candidate, and listing a
+// thousand (books of small whole dividends, whose windows line up) cost 0.2 s
+// on one sheet. STRIDE_RECORDS exceeds the number of record strides up to
+// 2^14 (continued-fraction denominators, growing at least as Fibonacci's).
 inline constexpr std::int64_t JOINT_LONGEST_STRIDE = 1 << 14;
 inline constexpr int JOINT_HIT_CAPACITY = 1024;
+inline constexpr int JOINT_LISTED_HITS = 32;
 inline constexpr int STRIDE_RECORDS = 32;
 
 // The strides g <= JOINT_LONGEST_STRIDE at which the residue's drift
@@ -31,9 +34,9 @@ using JointHits = std::array<std::int64_t, JOINT_HIT_CAPACITY>;
 // Postcondition: true with hits[0..hitCount), highest first, every lead stake
 // of [bottom, top] inside every window of windows[0..count) (count >= 2,
 // windows[0] and windows[1] the two walked jointly); false when there are
-// more than JOINT_HIT_CAPACITY of them.
+// more than most of them. Precondition: 1 <= most <= JOINT_HIT_CAPACITY.
 bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
-                 std::int64_t top, JointHits& hits, int& hitCount) noexcept;
+                 std::int64_t top, int most, JointHits& hits, int& hitCount) noexcept;
 
 Strides RecordStrides(const ResidueWindow& window) noexcept;
 

@@ -422,7 +422,8 @@ TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
         bet::JointHits hits;
         int hitCount = 0;
         const std::vector<std::int64_t> expected = InsideEveryWindow(windows, count, bottom, top);
-        const bool listed = bet::WalkJointly(windows, count, stride, bottom, top, hits, hitCount);
+        const bool listed = bet::WalkJointly(windows, count, stride, bottom, top,
+                                             bet::JOINT_HIT_CAPACITY, hits, hitCount);
         ASSERT_EQ(listed, expected.size() <= static_cast<std::size_t>(bet::JOINT_HIT_CAPACITY))
             << i;
         if (!listed) continue;
