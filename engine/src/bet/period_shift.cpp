@@ -24,9 +24,14 @@ constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
 // the rest of the search is timed over the wait (near-tied books: the shift
 // 4 to 22 a step, the box thousands). Every REMEASURE_EVERY-th retry of the
 // second kind waits anyway, so that the box, which starts only after
-// thousands of failures, is timed too. Only speed depends on these.
+// thousands of failures, is timed too; a retry of the first kind waits every
+// REMEASURE_HIGH-th time, and whenever the rest of the search was timed
+// OUTPACED times faster (two near ties and a closing row near 1.2: the shift
+// about 100 a step, the box thousands). Only speed depends on these.
 constexpr std::int64_t LEAST_PAYING_YIELD = 64;
 constexpr std::int64_t REMEASURE_EVERY = 8;
+constexpr std::int64_t REMEASURE_HIGH = 32;
+constexpr double OUTPACED = 4.0;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -260,9 +265,11 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
 
 bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps) noexcept {
     if (passed <= 0) return false;
-    if (passed >= LEAST_PAYING_YIELD * steps) return true;
     // An attempt that passed something evaluated at least a period.
     const double pace = static_cast<double>(passed) / static_cast<double>(steps);
+    if (passed >= LEAST_PAYING_YIELD * steps) {
+        return !(othersPace_ > OUTPACED * pace) && ++highRetries_ % REMEASURE_HIGH != 0;
+    }
     return othersPace_ > 0.0 && pace >= othersPace_ && ++pacedRetries_ % REMEASURE_EVERY != 0;
 }
 

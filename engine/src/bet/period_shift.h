@@ -42,6 +42,7 @@ private:
     std::int64_t waitFrom_ = 0;  // the lead stake and failure count the wait began at
     std::int64_t waitCount_ = 0;
     std::int64_t pacedRetries_ = 0;
+    std::int64_t highRetries_ = 0;
 };
 
 }  // namespace stakecalc::detail::bet

@@ -241,6 +241,12 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
         {"two near ties, a shorter period",
          MakeSheet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396, StakeMode::Bet),
          {110'000, 1'000}},
+        // About 110 a step, enough to be retried at once: 326,564 steps while
+        // such a skip never waited, though the rest passes thousands a
+        // failure; today 173,522.
+        {"two near ties, a closing row near 1.2",
+         MakeSheet({0x1.5a28a4p+3f, 0x1.5a28a2p+3f, 0x1.3a110ep+0f}, 340'286'277, StakeMode::Bet),
+         {250'000, 1'000}},
     });
 }
 
