@@ -236,19 +236,21 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 
 // A box rules out what it rules out whatever the block's length (the
 // shortfalls are taken at its ends), so after a block with no candidate the
-// next is tried twice as long. A long box is kept when it is empty, or when
-// its windows let through at most LONG_BLOCK_SHARE times the share of lead
-// stakes of the last box of the base length (built for the comparison when
-// there is none yet); it is left at its first candidate. Runs of empty or
-// candidate-free blocks then cost about log k boxes, any other block at most
-// three. A long box that is refused (near-tied rows: a partner whose drift
-// moves by more than 1 across the block drops out of the tied fractions)
-// gives way to the length kept before it, and the next doubling waits 1, 3,
-// 7, ... up to LONGEST_GROWTH_WAIT blocks, the length staying. Only speed
-// depends on it.
+// next is tried twice as long. A long box is kept when it is empty, when its
+// windows leave fewer than FEW_CANDIDATES lead stakes to expect, or when they
+// let through at most LONG_BLOCK_SHARE times the share of lead stakes of the
+// last box of the base length (built for the comparison when there is none
+// yet); it is left at its first candidate. Runs of empty or candidate-free
+// blocks then cost about log k boxes, any other block at most three. A long
+// box that is refused (near-tied rows: a partner whose drift moves by more
+// than 1 across the block drops out of the tied fractions) gives way to the
+// length kept before it when it doubled that, else to the base length, and
+// the next doubling waits 1, 3, 7, ... up to LONGEST_GROWTH_WAIT blocks, the
+// length staying. Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     const std::int64_t last = blockTop_ - blockBottom_ + 1;
     const bool lastKept = blockTop_ != 0 && !empty_;  // a box that was not empty
+    const double lastShare = lastKept ? CandidateShare() : 0.0;
     std::int64_t length = blockLength_;
     if (blockTop_ != 0 && (empty_ || !blockGaveCandidate_)) {
         const bool grow = empty_ || growthWait_ == 0;
@@ -257,22 +259,40 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     }
     blockGaveCandidate_ = false;
     BuildBlock(top, least, length);
-    if (empty_ || length <= blockLength_ || (lastKept && length == last)) return;
-    const double longShare = CandidateShare();
-    if (longShare * static_cast<double>(length) <= FEW_CANDIDATES) return;
-    if (baseShare_ < 0.0) {
+    if (baseShare_ < 0.0 && !empty_ && length > blockLength_) {
+        const double longShare = CandidateShare();
         BuildBlock(top, least, blockLength_);
-        if (empty_) return;
-        if (longShare <= LONG_BLOCK_SHARE * baseShare_) BuildBlock(top, least, length);
+        if (!empty_ && longShare <= LONG_BLOCK_SHARE * baseShare_) BuildBlock(top, least, length);
         return;
     }
-    if (longShare <= LONG_BLOCK_SHARE * baseShare_) {
-        growthBackoff_ = 0;
+    // A doubling is held to the base length's share; a block of the length
+    // kept before, while a doubling waits, to that box's share as well (the
+    // windows of a long block can widen a thousandfold from one to the next).
+    const bool doubled = lastKept && length > last;
+    const double kept = std::max(baseShare_, lastShare);
+    if (Keeps(doubled ? baseShare_ : kept)) {
+        if (doubled) growthBackoff_ = 0;
         return;
     }
-    BuildBlock(top, least, lastKept ? std::max(last, blockLength_) : blockLength_);
+    if (doubled && last > blockLength_) {
+        BuildBlock(top, least, last);
+        // The length kept before, at the new top, may be looser too.
+        if (!Keeps(kept)) BuildBlock(top, least, blockLength_);
+    } else {
+        BuildBlock(top, least, blockLength_);
+    }
     growthBackoff_ = std::min(2 * growthBackoff_ + 1, LONGEST_GROWTH_WAIT);
     growthWait_ = growthBackoff_;
+}
+
+// Whether the block just built is kept: empty, of the base length, with
+// fewer than FEW_CANDIDATES lead stakes to expect, or letting through at most
+// LONG_BLOCK_SHARE times the reference share.
+bool FractionBoxWalk::Keeps(double reference) const noexcept {
+    if (empty_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return true;
+    const double share = CandidateShare();
+    return share * static_cast<double>(blockTop_ - blockBottom_ + 1) <= FEW_CANDIDATES ||
+           share <= LONG_BLOCK_SHARE * reference;
 }
 
 // The share of lead stakes inside every fitted window, were the windows

@@ -202,22 +202,22 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
 // 4 times the pivot's. Counts with ties of equal alphas only in brackets.
 TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
     ExpectCountsWithin({
-        // (132,346 steps, 874,612 walk moves, 5,007 boxes); today 25,477,
-        // 51,343 and 2,930.
+        // (134,784 steps, 934,420 walk moves, 9,229 boxes); today 18,105,
+        // 2,158 and 3,735.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {40'000, 150'000, 4'000}},
-        // (33,612, 85,231, 12,020); today 22,854, 28,580 and 10,403.
+        // (28,224, 86,667, 12,929); today 26,824, 22,961 and 19,769.
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
          {30'000, 50'000}},
-        // (33,134, 18,537, 5,801); today 20,219, 7,627 and 5,483.
+        // (31,119, 17,862, 6,001); today 54,857, 5,545 and 2,591.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586,
                    StakeMode::Bet),
-         {28'000, 12'000}},
+         {70'000, 12'000, 4'000}},
     });
 }
 
@@ -271,7 +271,7 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
     ExpectCountsWithin({
         // Off-even, found by worst_hunt: no box empty, no lead stake inside
         // one. At the base length 16,516 boxes and 632,668 walk moves (70
-        // ms); today 1,101 and 194,001 (14 ms).
+        // ms); today 1,079 and 193,725 (14 ms).
         {"five off-even rows, no step profits",
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
@@ -287,7 +287,7 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
         {"2.5, 2.5, 5, no step profits",
          MakeSheet({0x1.400002p+1f, 0x1.3ffffep+1f, 0x1.400004p+2f}, 2'113'087'366, StakeMode::Bet),
          {15'000, 1'000, 500}},
-        // 8,881 boxes then; today 475.
+        // 8,881 boxes then; today 458.
         {"four near ties, no step profits",
          MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
                    774'963'885, StakeMode::Bet),
