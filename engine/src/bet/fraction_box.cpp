@@ -38,6 +38,7 @@ constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
 // block, not per lead stake, is what long blocks save. Only speed depends on it.
 constexpr double LONG_BLOCK_SHARE = 4.0;
 constexpr double FEW_CANDIDATES = 0x1p-10;
+constexpr double KEPT_LENGTH_SHARE = 64.0;  // see Build
 constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
@@ -266,11 +267,12 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
         return;
     }
     // A doubling is held to the base length's share; a block of the length
-    // kept before, while a doubling waits, to that box's share as well (the
+    // kept before, while a doubling waits, to KEPT_LENGTH_SHARE times that
+    // box's (shares of near-even books double from block to block, but the
     // windows of a long block can widen a thousandfold from one to the next).
     const bool doubled = lastKept && length > last;
-    const double kept = std::max(baseShare_, lastShare);
-    if (Keeps(doubled ? baseShare_ : kept)) {
+    const double kept = KEPT_LENGTH_SHARE * std::max(baseShare_, lastShare);
+    if (Keeps(doubled ? LONG_BLOCK_SHARE * baseShare_ : kept)) {
         if (doubled) growthBackoff_ = 0;
         return;
     }
@@ -287,12 +289,12 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
 
 // Whether the block just built is kept: empty, of the base length, with
 // fewer than FEW_CANDIDATES lead stakes to expect, or letting through at most
-// LONG_BLOCK_SHARE times the reference share.
-bool FractionBoxWalk::Keeps(double reference) const noexcept {
+// the share most.
+bool FractionBoxWalk::Keeps(double most) const noexcept {
     if (empty_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return true;
     const double share = CandidateShare();
     return share * static_cast<double>(blockTop_ - blockBottom_ + 1) <= FEW_CANDIDATES ||
-           share <= LONG_BLOCK_SHARE * reference;
+           share <= most;
 }
 
 // The share of lead stakes inside every fitted window, were the windows

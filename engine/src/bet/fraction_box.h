@@ -53,7 +53,7 @@ private:
     void Build(std::int64_t top, std::int64_t least) noexcept;
     void BuildBlock(std::int64_t top, std::int64_t least, std::int64_t length) noexcept;
     double CandidateShare() const noexcept;
-    bool Keeps(double reference) const noexcept;
+    bool Keeps(double most) const noexcept;
     std::int64_t WalkDown(std::int64_t from, std::int64_t& moves) noexcept;
 
     const LeadRows& rows_;

@@ -202,13 +202,13 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
 // 4 times the pivot's. Counts with ties of equal alphas only in brackets.
 TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
     ExpectCountsWithin({
-        // (134,784 steps, 934,420 walk moves, 9,229 boxes); today 18,105,
+        // (139,873 steps, 896,706 walk moves, 5,007 boxes); today 18,105,
         // 2,158 and 3,735.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {40'000, 150'000, 4'000}},
-        // (28,224, 86,667, 12,929); today 26,824, 22,961 and 19,769.
+        // (28,406, 88,440, 12,861); today 23,386, 20,449 and 11,604.
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
@@ -276,12 +276,12 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
          {30'000, 300'000, 6'000}},
-        // One box per block: 35,368 boxes (37 ms); today 1,492, with 40,298
-        // steps and 9,084 walk moves (5 ms).
+        // One box per block: 35,368 boxes (37 ms); today 1,266, with 40,298
+        // steps and 17,182 walk moves (5 ms).
         {"three near ties, no step profits",
          MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
                    StakeMode::Bet),
-         {60'000, 15'000, 4'000}},
+         {60'000, 25'000, 4'000}},
         // Tied through 2 (alpha 1 and 1/2): 22,087 boxes when no tied book's
         // block grew unless empty; today 28.
         {"2.5, 2.5, 5, no step profits",
