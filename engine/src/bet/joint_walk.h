@@ -12,9 +12,10 @@ namespace stakecalc::detail::bet {
 // Only speed depends on these: strides up to JOINT_LONGEST_STRIDE are tried,
 // and a stretch with more candidates than JOINT_LISTED_HITS is halved: the
 // search mostly leaves a stretch after its first candidate, and listing a
-// thousand (books of small whole dividends, whose windows line up) cost 0.2 s
-// on one sheet. STRIDE_RECORDS exceeds the number of record strides up to
-// 2^14 (continued-fraction denominators, growing at least as Fibonacci's).
+// thousand (books of small whole dividends, whose windows line up) was three
+// quarters of one sheet's 60 ms. STRIDE_RECORDS exceeds the number of record
+// strides up to 2^14 (continued-fraction denominators, growing at least as
+// Fibonacci's).
 inline constexpr std::int64_t JOINT_LONGEST_STRIDE = 1 << 14;
 inline constexpr int JOINT_HIT_CAPACITY = 1024;
 inline constexpr int JOINT_LISTED_HITS = 32;
