@@ -226,9 +226,13 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
             continue;
         }
         blockGaveCandidate_ = true;
-        if (stopped_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return found;
-        // A long block rules out what lies above its first candidate; below
-        // it the tighter box of a block of the base length takes over.
+        // A long block walked jointly goes on below its candidate: the joint
+        // walk's cost is per stretch more than per candidate, and a box per
+        // candidate cost off-even books a third of their time.
+        if (stopped_ || joint_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return found;
+        // Walked row by row, a long block rules out what lies above its first
+        // candidate; below it the tighter box of a block of the base length
+        // takes over.
         BuildBlock(found, least, blockLength_);
         leadStake = found;
     }

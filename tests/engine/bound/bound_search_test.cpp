@@ -202,18 +202,18 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
 // 4 times the pivot's. Counts with ties of equal alphas only in brackets.
 TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
     ExpectCountsWithin({
-        // (139,873 steps, 896,706 walk moves, 5,007 boxes); today 18,105,
+        // (140,292 steps, 893,053 walk moves, 5,026 boxes); today 18,105,
         // 2,158 and 3,735.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {40'000, 150'000, 4'000}},
-        // (28,406, 88,440, 12,861); today 23,386, 20,449 and 11,604.
+        // (30,868, 87,691, 12,028); today 30,421, 26,348 and 9,944.
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
-         {30'000, 50'000}},
-        // (31,119, 17,862, 6,001); today 54,857, 5,545 and 2,591.
+         {40'000, 50'000}},
+        // (31,027, 17,722, 5,894); today 20,918, 4,518 and 2,215.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586,
                    StakeMode::Bet),
@@ -271,13 +271,13 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
     ExpectCountsWithin({
         // Off-even, found by worst_hunt: no box empty, no lead stake inside
         // one. At the base length 16,516 boxes and 632,668 walk moves (70
-        // ms); today 1,079 and 193,725 (14 ms).
+        // ms); today 880 and 159,175 (12 ms).
         {"five off-even rows, no step profits",
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
          {30'000, 300'000, 6'000}},
-        // One box per block: 35,368 boxes (37 ms); today 1,266, with 40,298
-        // steps and 17,182 walk moves (5 ms).
+        // One box per block: 35,368 boxes (37 ms); today 1,022, with 41,983
+        // steps and 15,061 walk moves (5 ms).
         {"three near ties, no step profits",
          MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
                    StakeMode::Bet),
