@@ -37,8 +37,12 @@ constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
 // most this many times the share of the base length's; the walk's cost per
 // block, not per lead stake, is what long blocks save. Only speed depends on it.
 constexpr double LONG_BLOCK_SHARE = 4.0;
+// A long box whose windows leave fewer lead stakes than this to expect inside
+// is kept whatever its share; a block of the length kept before may let
+// through this many times the last box's share (Build). Only speed depends
+// on them.
 constexpr double FEW_CANDIDATES = 0x1p-10;
-constexpr double KEPT_LENGTH_SHARE = 64.0;  // see Build
+constexpr double KEPT_LENGTH_SHARE = 64.0;
 constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
@@ -229,7 +233,7 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
         // A long block walked jointly goes on below its candidate: the joint
         // walk's cost is per stretch more than per candidate, and a box per
         // candidate cost off-even books a third of their time.
-        if (stopped_ || joint_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return found;
+        if (stopped_ || joint_ || BlockSize() <= blockLength_) return found;
         // Walked row by row, a long block rules out what lies above its first
         // candidate; below it the tighter box of a block of the base length
         // takes over.
@@ -253,7 +257,7 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 // the next doubling waits 1, 3, 7, ... up to LONGEST_GROWTH_WAIT blocks, the
 // length staying. Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
-    const std::int64_t last = blockTop_ - blockBottom_ + 1;
+    const std::int64_t last = BlockSize();
     const bool lastKept = blockTop_ != 0 && !empty_;  // a box that was not empty
     const double lastShare = lastKept ? CandidateShare() : 0.0;
     std::int64_t length = blockLength_;
@@ -295,10 +299,10 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
 // fewer than FEW_CANDIDATES lead stakes to expect, or letting through at most
 // the share most.
 bool FractionBoxWalk::Keeps(double most) const noexcept {
-    if (empty_ || blockTop_ - blockBottom_ + 1 <= blockLength_) return true;
+    const std::int64_t size = BlockSize();
+    if (empty_ || size <= blockLength_) return true;
     const double share = CandidateShare();
-    return share * static_cast<double>(blockTop_ - blockBottom_ + 1) <= FEW_CANDIDATES ||
-           share <= most;
+    return share * static_cast<double>(size) <= FEW_CANDIDATES || share <= most;
 }
 
 // The share of lead stakes inside every fitted window, were the windows

@@ -52,6 +52,7 @@ public:
 private:
     void Build(std::int64_t top, std::int64_t least) noexcept;
     void BuildBlock(std::int64_t top, std::int64_t least, std::int64_t length) noexcept;
+    std::int64_t BlockSize() const noexcept { return blockTop_ - blockBottom_ + 1; }
     double CandidateShare() const noexcept;
     bool Keeps(double most) const noexcept;
     std::int64_t WalkDown(std::int64_t from, std::int64_t& moves) noexcept;
