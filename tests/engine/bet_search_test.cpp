@@ -198,8 +198,8 @@ TEST(BetSearchSteps, JointWalk) {
 // for take more steps, or the walks more walk moves. Measured on / off: total
 // bound 0 / 30, fraction bound 11 / 33,080, relaxation 0 / 456 moves (with
 // the tied fractions on, its steps are theirs), period shift 138 / 12,353,
-// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, joint
-// walk 4,758 / 60,249 moves.
+// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, sum
+// windows 15,726 / 31,434, joint walk 4,758 / 60,249 moves.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -226,6 +226,12 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
         {Shortcut::BetTiedFractions,
          {MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
                     1'407'926'972, StakeMode::Bet)}},
+        // A row with P < 0 whose others' fractions must add up to nearly 2
+        // (worst_hunt).
+        {Shortcut::BetSumWindows,
+         {MakeSheet(
+             {0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
+             275'772'832, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
         // The sheet of tests/engine/bound that took 2.4 s, at an amount
         // where it takes tens of milliseconds without the budget (924 walk

@@ -16,6 +16,7 @@ enum class Shortcut : std::uint8_t {
     BetPeriodShift,
     BetFractionBox,
     BetTiedFractions,
+    BetSumWindows,
     BetJointWalk,
     BetWalkBudget,
     ProfitSteadyStretches,
@@ -26,14 +27,14 @@ enum class Shortcut : std::uint8_t {
     ProfitFractionBox,
 };
 
-inline constexpr int SHORTCUT_COUNT = 14;
+inline constexpr int SHORTCUT_COUNT = 15;
 
 inline constexpr Shortcut ALL_SHORTCUTS[SHORTCUT_COUNT] = {
-    Shortcut::BetTotalBound,    Shortcut::BetFractionBound,    Shortcut::BetRelaxation,
-    Shortcut::BetPeriodShift,   Shortcut::BetFractionBox,      Shortcut::BetTiedFractions,
-    Shortcut::BetJointWalk,     Shortcut::BetWalkBudget,       Shortcut::ProfitSteadyStretches,
-    Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,
-    Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
+    Shortcut::BetTotalBound,         Shortcut::BetFractionBound, Shortcut::BetRelaxation,
+    Shortcut::BetPeriodShift,        Shortcut::BetFractionBox,   Shortcut::BetTiedFractions,
+    Shortcut::BetSumWindows,         Shortcut::BetJointWalk,     Shortcut::BetWalkBudget,
+    Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket,
+    Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
 };
 
 inline const char* ShortcutName(Shortcut shortcut) noexcept {
@@ -50,6 +51,8 @@ inline const char* ShortcutName(Shortcut shortcut) noexcept {
             return "Bet fraction box";
         case Shortcut::BetTiedFractions:
             return "Bet tied fractions";
+        case Shortcut::BetSumWindows:
+            return "Bet sum windows";
         case Shortcut::BetJointWalk:
             return "Bet joint walk";
         case Shortcut::BetWalkBudget:

@@ -55,24 +55,6 @@ bool BoxesBook(const LeadRows& rows) noexcept {
     return rows.count >= 2;
 }
 
-// n = D / A with A and D coprime, or D = 0 when D >= LARGEST_WINDOW_DENOMINATOR.
-ResidueWindow WindowFraction(double normalised) noexcept {
-    ResidueWindow window;
-    if (normalised == 1.0 || !(normalised < static_cast<double>(LARGEST_WINDOW_DENOMINATOR)))
-        return window;
-    const OddPower split = SplitOdd(normalised);
-    // n = odd * 2^exponent below 2^24: an integer D = n when exponent >= 0,
-    // else D = odd and A = 2^-exponent (at most 2^24, since n >= 1).
-    const std::int64_t denominator =
-        split.exponent >= 0 ? static_cast<std::int64_t>(normalised) : split.odd;
-    if (denominator < 2) return window;
-    std::int64_t multiplier = 1 % denominator;
-    for (int i = split.exponent; i < 0; ++i) multiplier = multiplier * 2 % denominator;
-    window.multiplier = multiplier;
-    window.denominator = denominator;
-    return window;
-}
-
 // One round of BoxFractions for row r; false when a row's limits cross.
 bool TightenByRow(const LeadRows& rows, int r, double shortfall,
                   std::array<double, RUNNER_COUNT>& floor,
@@ -106,6 +88,23 @@ bool TightenByRow(const LeadRows& rows, int r, double shortfall,
 }
 
 }  // namespace
+
+ResidueWindow WindowFraction(double normalised) noexcept {
+    ResidueWindow window;
+    if (normalised == 1.0 || !(normalised < static_cast<double>(LARGEST_WINDOW_DENOMINATOR)))
+        return window;
+    const OddPower split = SplitOdd(normalised);
+    // n = odd * 2^exponent below 2^24: an integer D = n when exponent >= 0,
+    // else D = odd and A = 2^-exponent (at most 2^24, since n >= 1).
+    const std::int64_t denominator =
+        split.exponent >= 0 ? static_cast<std::int64_t>(normalised) : split.odd;
+    if (denominator < 2) return window;
+    std::int64_t multiplier = 1 % denominator;
+    for (int i = split.exponent; i < 0; ++i) multiplier = multiplier * 2 % denominator;
+    window.multiplier = multiplier;
+    window.denominator = denominator;
+    return window;
+}
 
 // Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
 // trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
@@ -194,7 +193,7 @@ std::array<double, RUNNER_COUNT> PerDollarUp(const LeadRows& rows) noexcept {
 }
 
 FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
-    : rows_(rows), tiedFractions_(rows) {
+    : rows_(rows), tiedFractions_(rows), sumWindows_(rows, window_) {
     applies_ = BoxesBook(rows);
     if (!applies_) return;
     perDollarUp_ = PerDollarUp(rows);
@@ -207,6 +206,7 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
         mayRoundUp_[i] = limit.below > 0.0;
         window_[i] = WindowFraction(rows.normalised[i]);
     }
+    sumWindows_.Prepare();
     const double length = BOX_SHORTFALL_DRIFT / steepest;  // +inf when every P is 0
     blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
                        ? LONGEST_DRIFT_BLOCK
@@ -310,6 +310,7 @@ bool FractionBoxWalk::Keeps(double most) const noexcept {
 double FractionBoxWalk::CandidateShare() const noexcept {
     double share = 1.0;
     for (int i = 0; i < windowCount_; ++i) {
+        if (fittedId_[i] >= RUNNER_COUNT) continue;
         share *=
             static_cast<double>(fitted_[i].Width()) / static_cast<double>(fitted_[i].denominator);
     }
@@ -337,11 +338,17 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
         if (!FitWindow(window, floor[i], ceiling[i], mayRoundUp_[i])) {
             empty_ = true;
         } else if (!(window.low == 0 && window.high == window.denominator - 1)) {
-            fittedRow_[windowCount_] = i;
+            fittedId_[windowCount_] = i;
             fitted_[windowCount_++] = window;
         }
     }
-    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedRow_, windowCount_);
+    // Tied rows' fractions move together: a window on their sum cuts what
+    // their own windows cut already, and costs the walk a window.
+    if (!empty_ && !tiedFractions_.Applies() && Uses(Shortcut::BetSumWindows)) {
+        windowCount_ = sumWindows_.Fit(blockBottom_, blockTop_, shortfalls, floor, ceiling, fitted_,
+                                       fittedId_, windowCount_);
+    }
+    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedId_, windowCount_);
     if (!empty_ && length == blockLength_) baseShare_ = CandidateShare();
 }
 

@@ -7,10 +7,15 @@
 #include "deferred.h"
 #include "joint_walk.h"
 #include "return_jump.h"
+#include "sum_windows.h"
 #include "tied_fractions.h"
 #include "walk_budget.h"
 
 namespace stakecalc::detail::bet {
+
+// A row's multiplier and denominator: n = D / A with A and D coprime, D below
+// 2^24; denominator 0 for n = 1 and where D is larger (not followed).
+ResidueWindow WindowFraction(double normalised) noexcept;
 
 // How a row's box limits floor <= f <= ceiling become a residue window of its
 // multiplier and denominator (below 2^24): every residue whose fraction, or
@@ -74,11 +79,12 @@ private:
     bool empty_ = false;
     int windowCount_ = 0;
     Windows fitted_{};
-    std::array<int, RUNNER_COUNT> fittedRow_{};
+    WindowIds fittedId_{};
     bool joint_ = false;  // the block is walked jointly
     bool stopped_ = false;
     JointWalk jointWalk_;
     TiedFractions tiedFractions_;
+    SumWindows sumWindows_;
 };
 
 class FractionBox {

@@ -107,7 +107,7 @@ struct ClassResidue {
 // test, so a class that lies in two windows for a whole block but outside a
 // third costs a few solves rather than one check per lead stake.
 std::int64_t InsideTheOthers(const Windows& windows, int count,
-                             const std::array<ClassResidue, RUNNER_COUNT>& along, std::int64_t u,
+                             const std::array<ClassResidue, MOST_WINDOWS>& along, std::int64_t u,
                              std::int64_t end) noexcept {
     for (bool moved = true; moved;) {
         moved = false;
@@ -125,7 +125,7 @@ std::int64_t InsideTheOthers(const Windows& windows, int count,
 }
 
 bool WalkClass(const Windows& windows, int count, const JointClass& c,
-               const std::array<ClassResidue, RUNNER_COUNT>& along, JointHits& hits,
+               const std::array<ClassResidue, MOST_WINDOWS>& along, JointHits& hits,
                int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
     const std::int64_t d1 = first.denominator;
@@ -186,7 +186,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     const ResidueWindow& first = windows[0];
     const std::int64_t length = top - bottom;  // the last k
     const std::int64_t d1 = first.denominator;
-    std::array<ClassResidue, RUNNER_COUNT> along{};
+    std::array<ClassResidue, MOST_WINDOWS> along{};
     for (int i = 0; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
         along[i].move = stride % d * windows[i].DownStep() % d;
@@ -208,9 +208,9 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     return true;
 }
 
-bool JointWalk::Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, int count) noexcept {
+bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
     if (count < 2 || !Uses(Shortcut::BetJointWalk)) return false;
-    std::array<double, RUNNER_COUNT> share{};
+    std::array<double, MOST_WINDOWS> share{};
     for (int k = 0; k < count; ++k) {
         share[k] =
             static_cast<double>(windows[k].Width()) / static_cast<double>(windows[k].denominator);
@@ -218,14 +218,20 @@ bool JointWalk::Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, i
     for (int place = 0; place < 2; ++place) {
         const int tightest = NarrowestRow(share, place, count);
         std::swap(windows[place], windows[tightest]);
-        std::swap(rows[place], rows[tightest]);
+        std::swap(ids[place], ids[tightest]);
         std::swap(share[place], share[tightest]);
     }
-    if (share[0] * share[1] > JOINT_DENSEST) return false;
-    row_ = rows[0];
-    if (!hasStrides_[row_]) {
-        strides_[row_] = RecordStrides(windows[0]);
-        hasStrides_[row_] = true;
+    // A sum window thins out what the rows' windows let through without
+    // making the row-by-row walk's moves fewer, so it counts as well.
+    double densest = share[0] * share[1];
+    for (int k = 2; k < count; ++k) {
+        if (ids[k] >= RUNNER_COUNT) densest *= share[k];
+    }
+    if (densest > JOINT_DENSEST) return false;
+    first_ = ids[0];
+    if (!hasStrides_[first_]) {
+        strides_[first_] = RecordStrides(windows[0]);
+        hasStrides_[first_] = true;
     }
     if (stretch_ == 0) stretch_ = FIRST_JOINT_STRETCH;
     listBottom_ = 1;
@@ -247,7 +253,8 @@ std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bot
             std::int64_t stretch = stretch_;
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);
-                const std::int64_t stride = CheapestStride(strides_[row_], windows[0], from - low);
+                const std::int64_t stride =
+                    CheapestStride(strides_[first_], windows[0], from - low);
                 if (WalkJointly(windows, count, stride, low, from, JOINT_LISTED_HITS, hits_,
                                 hitCount_)) {
                     listBottom_ = low;

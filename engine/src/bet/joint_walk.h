@@ -29,7 +29,11 @@ struct Strides {
     int count = 0;
 };
 
-using Windows = std::array<ResidueWindow, RUNNER_COUNT>;
+// A block's windows: one per row whose fraction is followed, and the sum
+// windows (sum_windows.h), named by row or by RUNNER_COUNT + row.
+inline constexpr int MOST_WINDOWS = 2 * RUNNER_COUNT;
+using Windows = std::array<ResidueWindow, MOST_WINDOWS>;
+using WindowIds = std::array<int, MOST_WINDOWS>;
 using JointHits = std::array<std::int64_t, JOINT_HIT_CAPACITY>;
 
 // Postcondition: true with hits[0..hitCount), highest first, every lead stake
@@ -47,7 +51,7 @@ class JointWalk {
 public:
     // Puts the two tightest windows first; false when the walk does not pay
     // there (see JOINT_DENSEST) or is switched off.
-    bool Prepare(Windows& windows, std::array<int, RUNNER_COUNT>& rows, int count) noexcept;
+    bool Prepare(Windows& windows, WindowIds& ids, int count) noexcept;
 
     // The highest lead stake in [bottom, from] inside every window, or
     // bottom - 1, for the windows Prepare accepted; or, once it has listed
@@ -57,9 +61,9 @@ public:
                       std::int64_t& stretches) noexcept;
 
 private:
-    std::array<Strides, RUNNER_COUNT> strides_;  // computed on a row's first joint walk
-    std::array<bool, RUNNER_COUNT> hasStrides_{};
-    int row_ = 0;  // the row of the first window
+    std::array<Strides, MOST_WINDOWS> strides_;  // computed on a window's first joint walk
+    std::array<bool, MOST_WINDOWS> hasStrides_{};
+    int first_ = 0;  // the id of the first window
     std::int64_t listBottom_ = 1;
     std::int64_t listTop_ = 0;  // hits_ lists [listBottom_, listTop_]
     std::int64_t stretch_ = 0;

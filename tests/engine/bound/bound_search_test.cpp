@@ -264,6 +264,33 @@ TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
     });
 }
 
+// Books with a row whose P is nil or negative, found by worst_hunt: where
+// that row needs the others' fractions to add up to nearly 2, each of them
+// may still lie anywhere in most of [0, 1), so the rows' own windows let
+// through hundreds of times the lead stakes that can profit; the sum windows
+// follow the sum itself.
+TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
+    ExpectCountsWithin({
+        // Without sum windows 136,298 steps, 1,576,034 walk moves and 2,037
+        // boxes (85 ms); today 19,721, 127,503 and 528 (8 ms).
+        {"five off-even rows, one with P < 0",
+         MakeSheet({0x1.d3cc9ap+3f, 0x1.570a98p+3f, 0x1.222ae8p+2f, 0x1.5b1714p+1f, 0x1.010f6ap+2f},
+                   1'616'577'212, StakeMode::Bet),
+         {30'000, 200'000, 800}},
+        // 96,876 steps and 1,109,827 moves then (64 ms); today 20,238 and
+        // 205,014 (11 ms).
+        {"five off-even rows, the answer far below the top",
+         MakeSheet({0x1.bfc8e4p+3f, 0x1.827e7ep+2f, 0x1.970622p+3f, 0x1.bc1d28p+1f, 0x1.43240ep+1f},
+                   1'678'279'973, StakeMode::Bet),
+         {30'000, 300'000, 800}},
+        // 31,434 steps and 289,465 moves then (16 ms); today 15,726 and 54,247.
+        {"five off-even rows, a shorter walk",
+         MakeSheet({0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
+                   275'772'832, StakeMode::Bet),
+         {25'000, 80'000, 100}},
+    });
+}
+
 // Books whose blocks are mostly empty boxes, or boxes without a candidate:
 // after such a block the box tries one twice as long, so a run of them costs
 // a few boxes, not one per block.

@@ -13,6 +13,7 @@
 #include "bet/fraction_bound.h"
 #include "bet/fraction_box.h"
 #include "bet/joint_walk.h"
+#include "bet/sum_windows.h"
 #include "bet/tied_fractions.h"
 #include "profit/exact_rate.h"
 #include "profit/fraction_box.h"
@@ -21,6 +22,7 @@
 #include "stakecalc/detail/stakes_internal.h"
 #include "stakecalc/step_counter.h"
 #include "tied_books.h"
+#include "worst_books.h"
 
 namespace stakecalc::detail {
 namespace {
@@ -283,6 +285,77 @@ TEST(TiedFractions, HoldEveryProfitingStepOfTheBlock) {
         EXPECT_GT(profiting, 1000);
         EXPECT_GT(empty, 0);
         EXPECT_GT(tightened, 0);
+    }
+}
+
+// Each sum window holds every lead stake of its block whose fractions lie in
+// the box and meet its row's condition, sum over j != r of f_j - (d_r - 1) *
+// f_r >= shortfall_r (which BoxFractions shows of every profiting step), in
+// short blocks walked through and in blocks of the longest length sampled,
+// where the window's drift allowance is widest. The rows are real books'; the
+// shortfalls are drawn to leave each row's others a sum 0.05 to 0.45 wide.
+TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
+    struct Length {
+        std::int64_t length;
+        int sampled;  // lead stakes tried, 0 for every one
+    };
+    for (const Length& size : {Length{3000, 0}, Length{std::int64_t{1} << 26, 20000}}) {
+        SCOPED_TRACE(size.length);
+        std::mt19937_64 random(0x5eed'7130);
+        differential::WorstSheetSource source(differential::WorstFamily::BetRowWithoutProfit, 31);
+        int fitted = 0;
+        int checked = 0;
+        for (int i = 0; i < 400; ++i) {
+            const NearEvenBook book = WithBlockTop(source.Next(), random);
+            const LeadRows& rows = book.rows;
+            const std::int64_t top = book.top;
+            const std::int64_t bottom = std::max<std::int64_t>(1, top - size.length + 1);
+            std::array<double, RUNNER_COUNT> floor{};
+            std::array<double, RUNNER_COUNT> ceiling{};
+            StartLimits(rows, floor, ceiling);
+            bet::BlockShortfalls shortfalls;
+            for (int r = 0; r < rows.count; ++r) {
+                double others = 0.0;
+                for (int j = 0; j < rows.count; ++j) others += j == r ? 0.0 : ceiling[j];
+                shortfalls.binds[r] = i % 3 != 0 || r == 0;
+                shortfalls.shortfall[r] =
+                    others - std::uniform_real_distribution<double>(0.05, 0.45)(random);
+            }
+            bet::Windows rowWindows{};
+            for (int row = 0; row < rows.count; ++row)
+                rowWindows[row] = bet::WindowFraction(rows.normalised[row]);
+            bet::SumWindows sums(rows, rowWindows);
+            sums.Prepare();
+            bet::Windows windows{};
+            bet::WindowIds ids{};
+            const int count = sums.Fit(bottom, top, shortfalls, floor, ceiling, windows, ids, 0);
+            fitted += count;
+            std::uniform_int_distribution<std::int64_t> anywhere(bottom, top);
+            const std::int64_t tries = size.sampled == 0 ? top - bottom + 1 : size.sampled;
+            for (std::int64_t k = 0; k < tries && count > 0; ++k) {
+                const std::int64_t lead = size.sampled == 0 ? top - k : anywhere(random);
+                std::array<long double, RUNNER_COUNT> f{};
+                long double sum = 0.0L;
+                bool inBox = true;
+                for (int row = 0; row < rows.count; ++row) {
+                    f[row] = StakeFraction(lead, rows.normalised[row]);
+                    sum += f[row];
+                    inBox = inBox && f[row] >= floor[row] && f[row] <= ceiling[row];
+                }
+                for (int w = 0; w < count && inBox; ++w) {
+                    const int r = ids[w] - RUNNER_COUNT;
+                    const long double need =
+                        shortfalls.shortfall[r] + (rows.dividend[r] - 1.0L) * f[r] + f[r] - sum;
+                    if (need > 0.0L) continue;
+                    ++checked;
+                    ASSERT_TRUE(windows[w].Holds(windows[w].Residue(lead)))
+                        << i << " window of row " << r << " at " << lead;
+                }
+            }
+        }
+        // The fixture still fits windows and reaches lead stakes inside them.
+        EXPECT_GT(fitted, 100);
+        EXPECT_GT(checked, 10000);
     }
 }
 

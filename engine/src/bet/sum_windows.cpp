@@ -1,0 +1,96 @@
+#include "sum_windows.h"
+
+#include <cmath>
+
+namespace stakecalc::detail::bet {
+
+namespace {
+
+// A sum window is fitted only where it lets through at most this part of the
+// residues and at most SUM_WINDOW_CUT of what its rows' own limits allow the
+// sum: elsewhere it costs the walk a window and cuts little. Speed only.
+constexpr double SUM_WINDOW_WIDEST = 0.5;
+constexpr double SUM_WINDOW_CUT = 0.75;
+// Every bound on G_r takes at most a dozen roundings of values below 2^18,
+// as the box's own (BOX_SLACK there).
+constexpr double SUM_SLACK = 0x1p-27;
+// The fractions rho_j / D_j and alpha_j mod 1, each below 1, are summed in
+// doubles: four roundings of values below 4 stay within 2^-49.
+constexpr double PHASE_ERROR = 0x1p-49;
+
+double Fraction(double x) noexcept { return x - std::floor(x); }
+
+}  // namespace
+
+void SumWindows::Prepare() noexcept {
+    for (int r = 0; r < rows_.count; ++r) {
+        followed_[r] = true;
+        double alpha = 0.0;  // the others' alphas, mod 1
+        for (int j = 0; j < rows_.count && followed_[r]; ++j) {
+            if (j == r || rows_.normalised[j] == 1.0) continue;
+            const ResidueWindow& w = rowWindows_[j];
+            followed_[r] = w.denominator != 0;
+            if (followed_[r])
+                alpha += static_cast<double>(w.multiplier) / static_cast<double>(w.denominator);
+        }
+        const double scaled = std::nearbyint(Fraction(alpha) * static_cast<double>(SUM_WINDOW_MODULUS));
+        multiplier_[r] = static_cast<std::int64_t>(scaled) % SUM_WINDOW_MODULUS;
+    }
+}
+
+// Proof: row r profits only if G_r - (d'_r - 1) * f_r >= c_r >= shortfall_r
+// (BoxFractions), so G_r >= shortfall_r + (d_r - 1) * floor_r less the slack;
+// G_r <= the sum of the others' ceilings, and G_r >= the sum of their floors.
+// Each f_j = L / n_j - s_j is rho_j / D_j less a whole number (rho_j = (L *
+// multiplier_j) mod D_j), so G_r = frac(L * alpha) plus a whole number, alpha
+// = sum over j != r of multiplier_j / D_j, and G_r in [low, high], high - low
+// < 1, puts frac(L * alpha) in the cyclic interval from frac(low) of width
+// high - low. With M = 2^31 and a = multiplier_r, |a / M - (alpha mod 1)| <=
+// 2^-32 + 2^-49; psi(L) = ((L * a) mod M) / M is frac(L * alpha) + shift
+// (mod 1), shift = psi(top) - frac(top * alpha), which moves by (top - L) *
+// (a / M - alpha) <= 2^26 * (2^-32 + 2^-49) across the block, and is itself
+// taken from the exact rho_j(top) within PHASE_ERROR. The window is widened by
+// all of it, and by two residues for the roundings of the bounds.
+int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls& shortfalls,
+                    const std::array<double, RUNNER_COUNT>& floor,
+                    const std::array<double, RUNNER_COUNT>& ceiling, Windows& windows,
+                    WindowIds& ids, int count) const noexcept {
+    assert(1 <= bottom && bottom <= top && top < SUM_WINDOW_MODULUS && top - bottom < (1 << 26));
+    const double modulus = static_cast<double>(SUM_WINDOW_MODULUS);
+    const double drift = static_cast<double>(top - bottom + 1) * (0x1p-32 + 0x1p-48);
+    for (int r = 0; r < rows_.count; ++r) {
+        if (!followed_[r] || !shortfalls.binds[r]) continue;
+        double lowest = 0.0;  // the others' floors
+        double highest = 0.0;
+        double phase = 0.0;  // frac(top * alpha), within PHASE_ERROR
+        for (int j = 0; j < rows_.count; ++j) {
+            if (j == r || rows_.normalised[j] == 1.0) continue;
+            lowest += floor[j];
+            highest += ceiling[j];
+            const ResidueWindow& w = rowWindows_[j];
+            phase += static_cast<double>(w.Residue(top)) / static_cast<double>(w.denominator);
+        }
+        const double own = (rows_.dividend[r] - 1.0) * floor[r];
+        const double low = std::max(lowest, shortfalls.shortfall[r] + own) - SUM_SLACK;
+        const double high = highest + SUM_SLACK;
+        const double room = drift + PHASE_ERROR;
+        const double width = high - low + 2.0 * room;
+        if (!(width <= SUM_WINDOW_WIDEST && high - low <= SUM_WINDOW_CUT * (highest - lowest)))
+            continue;
+        ResidueWindow window;
+        window.multiplier = multiplier_[r];
+        window.denominator = SUM_WINDOW_MODULUS;
+        const std::int64_t atTop = window.Residue(top);
+        const double shift = static_cast<double>(atTop) / modulus - Fraction(phase);
+        const double start = Fraction(low - room + shift);
+        const std::int64_t first = static_cast<std::int64_t>(start * modulus) - 2;
+        const std::int64_t span = static_cast<std::int64_t>(width * modulus) + 4;
+        window.low = (first + SUM_WINDOW_MODULUS) % SUM_WINDOW_MODULUS;
+        window.high = (window.low + span) % SUM_WINDOW_MODULUS;
+        windows[count] = window;
+        ids[count++] = RUNNER_COUNT + r;
+    }
+    return count;
+}
+
+}  // namespace stakecalc::detail::bet
