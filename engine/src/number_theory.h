@@ -103,20 +103,7 @@ std::int64_t LastWhere(const Predicate& holds, std::int64_t lo, std::int64_t hi,
 // The place in [from, count), other than except, whose share is the least
 // below 2, or -1 when none is: the narrowest of the rows' windows or boxes
 // (a share of 2 or more marks a row without one).
-template <std::size_t N>
-int NarrowestRow(const std::array<double, N>& share, int from, int count,
-                 int except = -1) noexcept {
-    assert(0 <= from && count <= static_cast<int>(N));
-    int narrowest = -1;
-    double least = 2.0;
-    for (int i = from; i < count; ++i) {
-        if (i != except && share[i] < least) {
-            least = share[i];
-            narrowest = i;
-        }
-    }
-    return narrowest;
-}
+int NarrowestRow(const double* share, int from, int count, int except = -1) noexcept;
 
 // Two doubles whose unevaluated sum is a value exactly.
 struct DoubleSum {

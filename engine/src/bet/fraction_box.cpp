@@ -44,6 +44,7 @@ constexpr double LONG_BLOCK_SHARE = 4.0;
 constexpr double FEW_CANDIDATES = 0x1p-10;
 constexpr double KEPT_LENGTH_SHARE = 64.0;
 constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
+
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
@@ -206,7 +207,6 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
         mayRoundUp_[i] = limit.below > 0.0;
         window_[i] = WindowFraction(rows.normalised[i]);
     }
-    sumWindows_.Prepare();
     const double length = BOX_SHORTFALL_DRIFT / steepest;  // +inf when every P is 0
     blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
                        ? LONGEST_DRIFT_BLOCK

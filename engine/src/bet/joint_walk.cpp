@@ -216,7 +216,7 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
             static_cast<double>(windows[k].Width()) / static_cast<double>(windows[k].denominator);
     }
     for (int place = 0; place < 2; ++place) {
-        const int tightest = NarrowestRow(share, place, count);
+        const int tightest = NarrowestRow(share.data(), place, count);
         std::swap(windows[place], windows[tightest]);
         std::swap(ids[place], ids[tightest]);
         std::swap(share[place], share[tightest]);

@@ -22,22 +22,6 @@ double Fraction(double x) noexcept { return x - std::floor(x); }
 
 }  // namespace
 
-void SumWindows::Prepare() noexcept {
-    for (int r = 0; r < rows_.count; ++r) {
-        followed_[r] = true;
-        double alpha = 0.0;  // the others' alphas, mod 1
-        for (int j = 0; j < rows_.count && followed_[r]; ++j) {
-            if (j == r || rows_.normalised[j] == 1.0) continue;
-            const ResidueWindow& w = rowWindows_[j];
-            followed_[r] = w.denominator != 0;
-            if (followed_[r])
-                alpha += static_cast<double>(w.multiplier) / static_cast<double>(w.denominator);
-        }
-        const double scaled = std::nearbyint(Fraction(alpha) * static_cast<double>(SUM_WINDOW_MODULUS));
-        multiplier_[r] = static_cast<std::int64_t>(scaled) % SUM_WINDOW_MODULUS;
-    }
-}
-
 // Proof: row r profits only if G_r - (d'_r - 1) * f_r >= c_r >= shortfall_r
 // (BoxFractions), so G_r >= shortfall_r + (d_r - 1) * floor_r less the slack;
 // G_r <= the sum of the others' ceilings, and G_r >= the sum of their floors.
@@ -45,7 +29,7 @@ void SumWindows::Prepare() noexcept {
 // multiplier_j) mod D_j), so G_r = frac(L * alpha) plus a whole number, alpha
 // = sum over j != r of multiplier_j / D_j, and G_r in [low, high], high - low
 // < 1, puts frac(L * alpha) in the cyclic interval from frac(low) of width
-// high - low. With M = 2^31 and a = multiplier_r, |a / M - (alpha mod 1)| <=
+// high - low. With M = 2^31 and a = round(M * frac(alpha)), |a / M - (alpha mod 1)| <=
 // 2^-32 + 2^-49; psi(L) = ((L * a) mod M) / M is frac(L * alpha) + shift
 // (mod 1), shift = psi(top) - frac(top * alpha), which moves by (top - L) *
 // (a / M - alpha) <= 2^26 * (2^-32 + 2^-49) across the block, and is itself
@@ -59,16 +43,20 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
     const double modulus = static_cast<double>(SUM_WINDOW_MODULUS);
     const double drift = static_cast<double>(top - bottom + 1) * (0x1p-32 + 0x1p-48);
     for (int r = 0; r < rows_.count; ++r) {
-        if (!followed_[r] || !shortfalls.binds[r]) continue;
+        if (!shortfalls.binds[r]) continue;
         double lowest = 0.0;  // the others' floors
         double highest = 0.0;
+        double alpha = 0.0;  // the others' alphas, mod 1, within PHASE_ERROR
         double phase = 0.0;  // frac(top * alpha), within PHASE_ERROR
         for (int j = 0; j < rows_.count; ++j) {
             if (j == r || rows_.normalised[j] == 1.0) continue;
+            const ResidueWindow& w = rowWindows_[j];
+            assert(w.denominator != 0);
             lowest += floor[j];
             highest += ceiling[j];
-            const ResidueWindow& w = rowWindows_[j];
-            phase += static_cast<double>(w.Residue(top)) / static_cast<double>(w.denominator);
+            const double d = static_cast<double>(w.denominator);
+            alpha += static_cast<double>(w.multiplier) / d;
+            phase += static_cast<double>(w.Residue(top)) / d;
         }
         const double own = (rows_.dividend[r] - 1.0) * floor[r];
         const double low = std::max(lowest, shortfalls.shortfall[r] + own) - SUM_SLACK;
@@ -78,7 +66,8 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         if (!(width <= SUM_WINDOW_WIDEST && high - low <= SUM_WINDOW_CUT * (highest - lowest)))
             continue;
         ResidueWindow window;
-        window.multiplier = multiplier_[r];
+        window.multiplier = static_cast<std::int64_t>(std::nearbyint(Fraction(alpha) * modulus)) %
+                            SUM_WINDOW_MODULUS;
         window.denominator = SUM_WINDOW_MODULUS;
         const std::int64_t atTop = window.Residue(top);
         const double shift = static_cast<double>(atTop) / modulus - Fraction(phase);

@@ -18,11 +18,11 @@ inline constexpr std::int64_t SUM_WINDOW_MODULUS = std::int64_t{1} << 31;
 
 class SumWindows {
 public:
-    // rowWindows: each row's multiplier and denominator, denominator 0 where
-    // the row's fraction is not followed, filled before Prepare.
+    // rowWindows: each row's multiplier and denominator. Precondition: every
+    // row but those with n = 1 has one, as in every book the box takes (n <=
+    // 2^16 = odd * 2^e gives D = n or D = odd, below 2^24).
     SumWindows(const LeadRows& rows, const Windows& rowWindows) noexcept
         : rows_(rows), rowWindows_(rowWindows) {}
-    void Prepare() noexcept;
 
     // Postcondition: appends to windows[count..) (and ids) a window for each
     // row whose others' sum it bounds to a short interval, each holding
@@ -39,8 +39,6 @@ public:
 private:
     const LeadRows& rows_;
     const Windows& rowWindows_;
-    std::array<bool, RUNNER_COUNT> followed_{};         // every other row's fraction is
-    std::array<std::int64_t, RUNNER_COUNT> multiplier_{};  // 2^31 times the others' alpha, mod 2^31
 };
 
 }  // namespace stakecalc::detail::bet

@@ -324,8 +324,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
             bet::Windows rowWindows{};
             for (int row = 0; row < rows.count; ++row)
                 rowWindows[row] = bet::WindowFraction(rows.normalised[row]);
-            bet::SumWindows sums(rows, rowWindows);
-            sums.Prepare();
+            const bet::SumWindows sums(rows, rowWindows);
             bet::Windows windows{};
             bet::WindowIds ids{};
             const int count = sums.Fit(bottom, top, shortfalls, floor, ceiling, windows, ids, 0);
