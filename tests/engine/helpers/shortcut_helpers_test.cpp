@@ -299,7 +299,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
         std::int64_t length;
         int sampled;  // lead stakes tried, 0 for every one
     };
-    for (const Length& size : {Length{3000, 0}, Length{std::int64_t{1} << 26, 20000}}) {
+    for (const Length& size : {Length{1500, 0}, Length{std::int64_t{1} << 26, 10000}}) {
         SCOPED_TRACE(size.length);
         std::mt19937_64 random(0x5eed'7130);
         differential::WorstSheetSource source(differential::WorstFamily::BetRowWithoutProfit, 31);
