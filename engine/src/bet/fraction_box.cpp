@@ -42,6 +42,11 @@ constexpr double LONG_BLOCK_SHARE = 4.0;
 // through this many times the last box's share (Build). Only speed depends
 // on them.
 constexpr double FEW_CANDIDATES = 0x1p-10;
+// A long block walked jointly that has given this many candidates gives way
+// to the base length (HighestCandidate): on `bet 1020798962 0x1.45d3cep+2
+// 0x1.45d3b2p+2 0x1.45d3aep+2 0x1.45d3b8p+2 0x1.2aa30cp+2` a kept block of
+// 429,088 lead stakes held a candidate every 12. Only speed depends on it.
+constexpr int LONG_BLOCK_CANDIDATES = 64;
 constexpr double KEPT_LENGTH_SHARE = 64.0;
 constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 
@@ -230,10 +235,14 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
             continue;
         }
         blockGaveCandidate_ = true;
-        // A long block walked jointly goes on below its candidate: the joint
-        // walk's cost is per stretch more than per candidate, and a box per
-        // candidate cost off-even books a third of their time.
-        if (stopped_ || joint_ || BlockSize() <= blockLength_) return found;
+        // A long block walked jointly goes on below its candidates while they
+        // are few: the joint walk's cost is per stretch more than per
+        // candidate, and a box per candidate cost off-even books a third of
+        // their time. Past LONG_BLOCK_CANDIDATES the block is looser than its
+        // share said (tied rows drifting apart across it), and the base
+        // length's box takes over as below.
+        if (stopped_ || BlockSize() <= blockLength_) return found;
+        if (joint_ && ++blockCandidates_ <= LONG_BLOCK_CANDIDATES) return found;
         // Walked row by row, a long block rules out what lies above its first
         // candidate; below it the tighter box of a block of the base length
         // takes over.
@@ -320,6 +329,7 @@ double FractionBoxWalk::CandidateShare() const noexcept {
 void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
                                  std::int64_t length) noexcept {
     CountBox();
+    blockCandidates_ = 0;
     blockTop_ = top;
     blockBottom_ = std::max(least, top - length + 1);
     std::array<double, RUNNER_COUNT> floor = startFloor_;

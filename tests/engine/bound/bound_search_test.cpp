@@ -264,6 +264,22 @@ TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
     });
 }
 
+// Four near-tied rows near 12 / 11 of the lowest dividend, no step profits
+// (bound_hunt, 10^7 sheets): over a long block their drifts apart loosen the
+// tied fractions' box, and a kept block of 429,088 lead stakes held a
+// candidate every 12, each failing by a dollar; past LONG_BLOCK_CANDIDATES
+// candidates a long block gives way to the base length.
+TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
+    ExpectCountsWithin({
+        // Walked to the end: 311,973 steps, 254,269 walk moves and 2,088
+        // boxes (43 ms); today 24,808, 20,503 and 2,165 (8 ms).
+        {"four rows near 12 / 11, no step profits",
+         MakeSheet({0x1.45d3cep+2f, 0x1.45d3b2p+2f, 0x1.45d3aep+2f, 0x1.45d3b8p+2f, 0x1.2aa30cp+2f},
+                   1'020'798'962, StakeMode::Bet),
+         {40'000, 40'000, 4'000}},
+    });
+}
+
 // Books with a row whose P is nil or negative, found by worst_hunt: where
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let
