@@ -22,17 +22,4 @@ std::int64_t FractionDenominator(const OddPower& n) noexcept {
     return n.odd << std::max(n.exponent, 0);
 }
 
-int NarrowestRow(const double* share, int from, int count, int except) noexcept {
-    assert(0 <= from);
-    int narrowest = -1;
-    double least = 2.0;
-    for (int i = from; i < count; ++i) {
-        if (i != except && share[i] < least) {
-            least = share[i];
-            narrowest = i;
-        }
-    }
-    return narrowest;
-}
-
 }  // namespace stakecalc::detail

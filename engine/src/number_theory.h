@@ -103,7 +103,20 @@ std::int64_t LastWhere(const Predicate& holds, std::int64_t lo, std::int64_t hi,
 // The place in [from, count), other than except, whose share is the least
 // below 2, or -1 when none is: the narrowest of the rows' windows or boxes
 // (a share of 2 or more marks a row without one).
-int NarrowestRow(const double* share, int from, int count, int except = -1) noexcept;
+template <std::size_t N>
+int NarrowestRow(const std::array<double, N>& share, int from, int count,
+                 int except = -1) noexcept {
+    assert(0 <= from && count <= static_cast<int>(N));
+    int narrowest = -1;
+    double least = 2.0;
+    for (int i = from; i < count; ++i) {
+        if (i != except && share[i] < least) {
+            least = share[i];
+            narrowest = i;
+        }
+    }
+    return narrowest;
+}
 
 // Two doubles whose unevaluated sum is a value exactly.
 struct DoubleSum {
@@ -182,6 +195,11 @@ struct ResidueWindow {
     // How many residues the window holds.
     std::int64_t Width() const noexcept {
         return low <= high ? high - low + 1 : high + 1 + denominator - low;
+    }
+
+    // The part of the residues the window holds.
+    double Share() const noexcept {
+        return static_cast<double>(Width()) / static_cast<double>(denominator);
     }
 
     // rho(L - k) = (rho(L) + k * DownStep()) mod D.

@@ -42,13 +42,13 @@ constexpr double LONG_BLOCK_SHARE = 4.0;
 // through this many times the last box's share (Build). Only speed depends
 // on them.
 constexpr double FEW_CANDIDATES = 0x1p-10;
+constexpr double KEPT_LENGTH_SHARE = 64.0;
+constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 // A long block walked jointly that has given this many candidates gives way
 // to the base length (HighestCandidate): on `bet 1020798962 0x1.45d3cep+2
 // 0x1.45d3b2p+2 0x1.45d3aep+2 0x1.45d3b8p+2 0x1.2aa30cp+2` a kept block of
 // 429,088 lead stakes held a candidate every 12. Only speed depends on it.
 constexpr int LONG_BLOCK_CANDIDATES = 64;
-constexpr double KEPT_LENGTH_SHARE = 64.0;
-constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
@@ -319,9 +319,7 @@ bool FractionBoxWalk::Keeps(double most) const noexcept {
 double FractionBoxWalk::CandidateShare() const noexcept {
     double share = 1.0;
     for (int i = 0; i < windowCount_; ++i) {
-        if (fittedId_[i] >= RUNNER_COUNT) continue;
-        share *=
-            static_cast<double>(fitted_[i].Width()) / static_cast<double>(fitted_[i].denominator);
+        if (!IsSumWindow(fittedId_[i])) share *= fitted_[i].Share();
     }
     return share;
 }

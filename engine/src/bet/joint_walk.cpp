@@ -211,12 +211,9 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
 bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
     if (count < 2 || !Uses(Shortcut::BetJointWalk)) return false;
     std::array<double, MOST_WINDOWS> share{};
-    for (int k = 0; k < count; ++k) {
-        share[k] =
-            static_cast<double>(windows[k].Width()) / static_cast<double>(windows[k].denominator);
-    }
+    for (int k = 0; k < count; ++k) share[k] = windows[k].Share();
     for (int place = 0; place < 2; ++place) {
-        const int tightest = NarrowestRow(share.data(), place, count);
+        const int tightest = NarrowestRow(share, place, count);
         std::swap(windows[place], windows[tightest]);
         std::swap(ids[place], ids[tightest]);
         std::swap(share[place], share[tightest]);
@@ -225,7 +222,7 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
     // making the row-by-row walk's moves fewer, so it counts as well.
     double densest = share[0] * share[1];
     for (int k = 2; k < count; ++k) {
-        if (ids[k] >= RUNNER_COUNT) densest *= share[k];
+        if (IsSumWindow(ids[k])) densest *= share[k];
     }
     if (densest > JOINT_DENSEST) return false;
     first_ = ids[0];

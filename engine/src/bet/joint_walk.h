@@ -34,6 +34,9 @@ struct Strides {
 inline constexpr int MOST_WINDOWS = 2 * RUNNER_COUNT;
 using Windows = std::array<ResidueWindow, MOST_WINDOWS>;
 using WindowIds = std::array<int, MOST_WINDOWS>;
+constexpr int SumWindowId(int row) noexcept { return RUNNER_COUNT + row; }
+constexpr bool IsSumWindow(int id) noexcept { return id >= RUNNER_COUNT; }
+constexpr int SumWindowRow(int id) noexcept { return id - RUNNER_COUNT; }
 using JointHits = std::array<std::int64_t, JOINT_HIT_CAPACITY>;
 
 // Postcondition: true with hits[0..hitCount), highest first, every lead stake

@@ -77,7 +77,7 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         window.low = (first + SUM_WINDOW_MODULUS) % SUM_WINDOW_MODULUS;
         window.high = (window.low + span) % SUM_WINDOW_MODULUS;
         windows[count] = window;
-        ids[count++] = RUNNER_COUNT + r;
+        ids[count++] = SumWindowId(r);
     }
     return count;
 }

@@ -143,8 +143,8 @@ std::int64_t WalkNarrowBox(const WindowSearch& search, const BoxRow& row, std::i
 std::int64_t FirstInWindowByFractionBox(const WindowSearch& search, const FractionBox& box,
                                         LeadRange block, std::int64_t& visits) noexcept {
     const std::array<double, RUNNER_COUNT> share = BoxShares(box);
-    const int walked = NarrowestRow(share.data(), 0, box.count);
-    const int other = NarrowestRow(share.data(), 0, box.count, walked);
+    const int walked = NarrowestRow(share, 0, box.count);
+    const int other = NarrowestRow(share, 0, box.count, walked);
     const BoxRow& row = box.rows[walked];
     const BoxGaps gaps = GapsOfBox(row);
     std::int64_t lead = NextInBox(row, block.first, block.last);

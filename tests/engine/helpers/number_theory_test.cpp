@@ -283,12 +283,12 @@ TEST(ReciprocalRemainder, IsOneLessNTimesRExactly) {
 
 TEST(NarrowestRow, LeastShareBelowTwo) {
     const std::array<double, RUNNER_COUNT> share = {0.5, 0.25, 2.0, 0.25, 1.0};
-    EXPECT_EQ(NarrowestRow(share.data(), 0, 5), 1);     // the first of a tie
-    EXPECT_EQ(NarrowestRow(share.data(), 0, 5, 1), 3);  // the other of the tie
-    EXPECT_EQ(NarrowestRow(share.data(), 2, 3), -1);    // only a row without a window
-    EXPECT_EQ(NarrowestRow(share.data(), 4, 5), 4);
-    EXPECT_EQ(NarrowestRow(share.data(), 0, 0), -1);
-    EXPECT_EQ(NarrowestRow(share.data(), 0, 1, 0), -1);
+    EXPECT_EQ(NarrowestRow(share, 0, 5), 1);     // the first of a tie
+    EXPECT_EQ(NarrowestRow(share, 0, 5, 1), 3);  // the other of the tie
+    EXPECT_EQ(NarrowestRow(share, 2, 3), -1);    // only a row without a window
+    EXPECT_EQ(NarrowestRow(share, 4, 5), 4);
+    EXPECT_EQ(NarrowestRow(share, 0, 0), -1);
+    EXPECT_EQ(NarrowestRow(share, 0, 1, 0), -1);
 }
 
 TEST(ResidueWindow, StepsIntoAgainstEnumeration) {

@@ -342,7 +342,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
                     inBox = inBox && f[row] >= floor[row] && f[row] <= ceiling[row];
                 }
                 for (int w = 0; w < count && inBox; ++w) {
-                    const int r = ids[w] - RUNNER_COUNT;
+                    const int r = bet::SumWindowRow(ids[w]);
                     const long double need =
                         shortfalls.shortfall[r] + (rows.dividend[r] - 1.0L) * f[r] + f[r] - sum;
                     if (need > 0.0L) continue;
