@@ -175,6 +175,12 @@ inline double ReciprocalRemainder(double n, double r) noexcept {
     return (1.0 - n * halves.high) - n * halves.low;
 }
 
+// Only speed depends on it: a window a few hundredths wide is mostly met
+// within a few dozen moves, each an addition, where StepsInto's solve costs a
+// dozen divisions (the joint walk's other windows on off-even books: 19 to 9
+// ms on one sheet); narrower windows lose at most these additions.
+inline constexpr std::int64_t WITHIN_STEPPED_MOVES = 32;
+
 // The residues rho = (L * multiplier) mod D that a row's fraction may take:
 // [low, high], wrapping past D when low > high. L / n = L * multiplier / D.
 struct ResidueWindow {
@@ -211,16 +217,47 @@ struct ResidueWindow {
         assert(0 <= residue && residue < denominator && 0 <= step && step < denominator);
         if (Holds(residue)) return 0;
         CountWalkMove();
-        // The window shifted by -residue leaves out 0, so it does not wrap.
-        const auto shifted = [&](std::int64_t r) {
-            return ((r - residue) % denominator + denominator) % denominator;
-        };
-        return LeastMultiplierInWindow(step, denominator, shifted(low), shifted(high));
+        return SolvedFrom(residue, step);
+    }
+
+    // StepsInto's k when it is at most most, else -1; the first
+    // WITHIN_STEPPED_MOVES moves taken one at a time. Precondition: as
+    // StepsInto's, most >= 0.
+    std::int64_t StepsIntoWithin(std::int64_t residue, std::int64_t step,
+                                 std::int64_t most) const noexcept {
+        assert(0 <= residue && residue < denominator && 0 <= step && step < denominator &&
+               most >= 0);
+        const std::int64_t width = Width();
+        // Inside exactly while the offset from the low end is below the width.
+        std::int64_t offset = residue >= low ? residue - low : residue - low + denominator;
+        if (offset < width) return 0;
+        CountWalkMove();
+        const std::int64_t stepped = std::min(most, WITHIN_STEPPED_MOVES);
+        for (std::int64_t k = 1; k <= stepped; ++k) {
+            offset += step;
+            if (offset >= denominator) offset -= denominator;
+            if (offset < width) return k;
+        }
+        if (stepped == most) return -1;
+        const std::int64_t reached =
+            offset + low < denominator ? offset + low : offset + low - denominator;
+        const std::int64_t more = SolvedFrom(reached, step);
+        return more < 0 || more > most - stepped ? -1 : stepped + more;
     }
 
     // The least k >= 0 with L - k inside, or -1 when there is none.
     std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
         return StepsInto(Residue(leadStake), DownStep());
+    }
+
+private:
+    // StepsInto from a residue outside the window.
+    std::int64_t SolvedFrom(std::int64_t residue, std::int64_t step) const noexcept {
+        // The window shifted by -residue leaves out 0, so it does not wrap.
+        const auto shifted = [&](std::int64_t r) {
+            return r >= residue ? r - residue : r - residue + denominator;
+        };
+        return LeastMultiplierInWindow(step, denominator, shifted(low), shifted(high));
     }
 };
 

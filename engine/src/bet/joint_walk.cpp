@@ -97,7 +97,7 @@ struct ClassResidue {
     std::int64_t move = 0;   // g * DownStep mod D
 
     std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
-        return (start + t % d * move) % d;
+        return (start + (t < d ? t : t % d) * move) % d;
     }
 };
 
@@ -113,8 +113,9 @@ std::int64_t InsideTheOthers(const Windows& windows, int count,
         moved = false;
         for (int i = 1; i < count; ++i) {
             const std::int64_t d = windows[i].denominator;
-            const std::int64_t into = windows[i].StepsInto(along[i].At(u, d), along[i].move);
-            if (into < 0 || into > end - u) return -1;
+            const std::int64_t into =
+                windows[i].StepsIntoWithin(along[i].At(u, d), along[i].move, end - u);
+            if (into < 0) return -1;
             if (into > 0) {
                 u += into;
                 moved = true;

@@ -291,7 +291,7 @@ TEST(NarrowestRow, LeastShareBelowTwo) {
     EXPECT_EQ(NarrowestRow(share, 0, 1, 0), -1);
 }
 
-TEST(ResidueWindow, StepsIntoAgainstEnumeration) {
+TEST(ResidueWindow, StepsIntoAndWithinAgainstEnumeration) {
     std::mt19937_64 random(0x5eed'7003);
     for (int i = 0; i < 20'000; ++i) {
         ResidueWindow window;
@@ -310,6 +310,22 @@ TEST(ResidueWindow, StepsIntoAgainstEnumeration) {
         ASSERT_EQ(window.StepsInto(residue, step), expected)
             << window.denominator << " [" << window.low << ", " << window.high << "] " << residue
             << " " << step;
+        // Within most: about the answer, and about where the moves taken one
+        // at a time give way to the solve.
+        const std::int64_t limits[] = {0,
+                                       expected - 1,
+                                       expected,
+                                       WITHIN_STEPPED_MOVES - 1,
+                                       WITHIN_STEPPED_MOVES,
+                                       WITHIN_STEPPED_MOVES + 1,
+                                       window.denominator};
+        for (const std::int64_t most : limits) {
+            if (most < 0) continue;
+            const std::int64_t within = expected >= 0 && expected <= most ? expected : -1;
+            ASSERT_EQ(window.StepsIntoWithin(residue, step, most), within)
+                << window.denominator << " [" << window.low << ", " << window.high << "] "
+                << residue << " " << step << " within " << most;
+        }
     }
 }
 
