@@ -175,10 +175,12 @@ inline double ReciprocalRemainder(double n, double r) noexcept {
     return (1.0 - n * halves.high) - n * halves.low;
 }
 
-// Only speed depends on it: a window a few hundredths wide is mostly met
-// within a few dozen moves, each an addition, where StepsInto's solve costs a
-// dozen divisions (the joint walk's other windows on off-even books: 19 to 9
-// ms on one sheet); narrower windows lose at most these additions.
+// Only speed depends on it: a window a few hundredths wide or wider is mostly
+// met within a few dozen moves, each an addition, where StepsInto's solve
+// costs a dozen divisions (the joint walk's other windows on off-even books,
+// 19 to 9 ms on one sheet; the row-by-row walk's windows of a tenth to a half
+// on an even book of 3, 3, 4.5 and 9, 25 to 19 ms); narrower windows lose at
+// most these additions.
 inline constexpr std::int64_t WITHIN_STEPPED_MOVES = 32;
 
 // The residues rho = (L * multiplier) mod D that a row's fraction may take:
@@ -245,9 +247,9 @@ struct ResidueWindow {
         return more < 0 || more > most - stepped ? -1 : stepped + more;
     }
 
-    // The least k >= 0 with L - k inside, or -1 when there is none.
-    std::int64_t StepsDown(std::int64_t leadStake) const noexcept {
-        return StepsInto(Residue(leadStake), DownStep());
+    // The least k in [0, most] with L - k inside, or -1 when there is none.
+    std::int64_t StepsDownWithin(std::int64_t leadStake, std::int64_t most) const noexcept {
+        return StepsIntoWithin(Residue(leadStake), DownStep(), most);
     }
 
 private:

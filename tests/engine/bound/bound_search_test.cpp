@@ -189,11 +189,11 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
          {70'000, 1'000}},
         // The drifts reach some 360 at the top: while one rounded product
         // carried them, pairs past 2^8 were left out (474,147 steps and
-        // 15,685 walk moves, 43 ms); today 42,183 and 291.
+        // 15,685 walk moves, 43 ms); today 48,182 and 1,010.
         {"three near ties, drifts far from 0 at the top",
          MakeSheet({0x1.043fbap+2f, 0x1.043facp+2f, 0x1.043fcap+2f, 0x1.e817f4p+1f}, 1'650'966'382,
                    StakeMode::Bet),
-         {60'000, 1'000}},
+         {60'000, 2'000}},
     });
 }
 
@@ -319,12 +319,12 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
          {30'000, 300'000, 6'000}},
-        // One box per block: 35,368 boxes (37 ms); today 1,022, with 41,983
-        // steps and 15,061 walk moves (5 ms).
+        // One box per block: 35,368 boxes (37 ms); today 283, with 54,380
+        // steps and 28,821 walk moves (3 ms).
         {"three near ties, no step profits",
          MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
                    StakeMode::Bet),
-         {60'000, 25'000, 4'000}},
+         {70'000, 40'000, 4'000}},
         // Tied through 2 (alpha 1 and 1/2): 22,087 boxes when no tied book's
         // block grew unless empty; today 28.
         {"2.5, 2.5, 5, no step profits",
