@@ -272,11 +272,33 @@ TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
 TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
     ExpectCountsWithin({
         // Walked to the end: 311,973 steps, 254,269 walk moves and 2,088
-        // boxes (43 ms); today 24,808, 20,503 and 2,165 (8 ms).
+        // boxes (43 ms); today 26,884, 21,886 and 2,097 (8 ms). With the base
+        // length kept long (below), 128,436 steps.
         {"four rows near 12 / 11, no step profits",
          MakeSheet({0x1.45d3cep+2f, 0x1.45d3b2p+2f, 0x1.45d3aep+2f, 0x1.45d3b8p+2f, 0x1.2aa30cp+2f},
                    1'020'798'962, StakeMode::Bet),
          {40'000, 40'000, 4'000}},
+    });
+}
+
+// Even books of small whole dividends each nudged, no step profits
+// (bound_hunt, 10^7 sheets): their boxes give a candidate every few blocks,
+// so at a short base length the search built a box per base block, from top
+// to bottom; the base length starts four times longer and halves only after
+// a block of more than BASE_BLOCK_CANDIDATES candidates.
+TEST(BoundSearchSteps, BaseBlocksStartLong) {
+    ExpectCountsWithin({
+        // At the short base length 21,601 steps, 21,156 walk moves and 21,377
+        // boxes (124 million instructions); today 17,517, 8,729 and 5,294.
+        {"3, 3, 6, 6, no step profits",
+         MakeSheet({0x1.800012p+1f, 0x1.7ffff6p+1f, 0x1.8p+2f, 0x1.7ffff8p+2f}, 2'019'188'556,
+                   StakeMode::Bet),
+         {30'000, 30'000, 8'000}},
+        // 24,229, 25,032 and 19,090; today 21,359, 53,873 and 4,830.
+        {"3, 3, 6, 6 nudged further, no step profits",
+         MakeSheet({0x1.7fffe4p+1f, 0x1.80001ep+1f, 0x1.7ffff2p+2f, 0x1.800012p+2f}, 1'812'665'566,
+                   StakeMode::Bet),
+         {30'000, 80'000, 8'000}},
     });
 }
 
