@@ -30,17 +30,16 @@ constexpr int BOX_ROUNDS = 8;
 constexpr std::int64_t BOX_FROM = 4096;
 // Only speed depends on the block length: short enough that each c moves by
 // little across a block (BOX_SHORTFALL_DRIFT), long enough that blocks are few.
-// A block of the base length that gives more than BASE_BLOCK_CANDIDATES
-// candidates halves the base length, down to SHORTEST_BASE_DRIFT's: at 2^-8
-// from the start, even-small books built a box per 16,383 lead stakes (21,377
-// boxes on `bet 2019188556 0x1.800012p+1 0x1.7ffff6p+1 0x1.8p+2
-// 0x1.7ffff8p+2`, 124 million instructions; 45 million at 2^-6), while at
-// 2^-6 throughout, near-tied rows that step through twelfths together took
-// five times the steps (`bet 1020798962 0x1.45d3cep+2 0x1.45d3b2p+2
-// 0x1.45d3aep+2 0x1.45d3b8p+2 0x1.2aa30cp+2`: 24,808 and 128,436).
+// Books whose only ties are near ties (TiedFractions, q = 1) keep blocks four
+// times shorter (NEAR_TIE_SHORTFALL_DRIFT): at 2^-8 for every book, even books
+// of small whole dividends built a box per 16,383 lead stakes (`bet 2019188556
+// 0x1.800012p+1 0x1.7ffff6p+1 0x1.8p+2 0x1.7ffff8p+2`: 21,377 boxes, 124
+// million instructions; 45 million at 2^-6), while at 2^-6 near-tied rows let
+// through a candidate every few hundred lead stakes where the shorter blocks'
+// boxes were empty (`bet 1882431473 0x1.20a0c2p+2 0x1.20a0d4p+2 0x1.20a0bap+2
+// 0x1.7e5612p+1`: 26 million instructions at 2^-8, 157 at 2^-6).
 constexpr double BOX_SHORTFALL_DRIFT = 0x1p-6;
-constexpr double SHORTEST_BASE_DRIFT = 0x1p-8;
-constexpr int BASE_BLOCK_CANDIDATES = 64;
+constexpr double NEAR_TIE_SHORTFALL_DRIFT = 0x1p-8;
 constexpr std::int64_t SHORTEST_DRIFT_BLOCK = 1 << 10;
 constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
 // A block twice as long as the last is walked when its windows let through at
@@ -222,15 +221,12 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
         mayRoundUp_[i] = limit.below > 0.0;
         window_[i] = WindowFraction(rows.normalised[i]);
     }
-    // The length over which each c moves by drift.
-    const auto lengthFor = [&](double drift) {
-        const double length = drift / steepest;  // +inf when every P is 0
-        return length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
-                   ? LONGEST_DRIFT_BLOCK
-                   : std::max(SHORTEST_DRIFT_BLOCK, static_cast<std::int64_t>(length));
-    };
-    blockLength_ = lengthFor(BOX_SHORTFALL_DRIFT);
-    shortestBase_ = lengthFor(SHORTEST_BASE_DRIFT);
+    const bool onlyNearTies = tiedFractions_.Applies() && !tiedFractions_.FollowsMultiples();
+    const double drift = onlyNearTies ? NEAR_TIE_SHORTFALL_DRIFT : BOX_SHORTFALL_DRIFT;
+    const double length = drift / steepest;  // +inf when every P is 0
+    blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
+                       ? LONGEST_DRIFT_BLOCK
+                       : std::max(SHORTEST_DRIFT_BLOCK, static_cast<std::int64_t>(length));
 }
 
 // Proof: BoxFractions holds every profiting step of a block within its box,
@@ -250,7 +246,6 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
             continue;
         }
         blockGaveCandidate_ = true;
-        ++blockCandidates_;
         // A long block walked jointly goes on below its candidates while they
         // are few: the joint walk's cost is per stretch more than per
         // candidate, and a box per candidate cost off-even books a third of
@@ -258,7 +253,7 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
         // share said (tied rows drifting apart across it), and the base
         // length's box takes over as below.
         if (stopped_ || BlockSize() <= blockLength_) return found;
-        if (joint_ && blockCandidates_ <= LONG_BLOCK_CANDIDATES) return found;
+        if (joint_ && ++blockCandidates_ <= LONG_BLOCK_CANDIDATES) return found;
         // Walked row by row, a long block rules out what lies above its first
         // candidate; below it the tighter box of a block of the base length
         // takes over.
@@ -283,11 +278,6 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 // length staying. Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     const std::int64_t last = BlockSize();
-    if (blockTop_ != 0 && last == blockLength_ && blockCandidates_ > BASE_BLOCK_CANDIDATES &&
-        blockLength_ > shortestBase_) {
-        blockLength_ = std::max(shortestBase_, blockLength_ / 2);
-        baseShare_ = -1.0;  // of the old length
-    }
     const bool lastKept = blockTop_ != 0 && !empty_;  // a box that was not empty
     const double lastShare = lastKept ? CandidateShare() : 0.0;
     std::int64_t length = blockLength_;
@@ -382,9 +372,9 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
 }
 
 // The highest lead stake in [blockBottom_, from] inside every window, or
-// blockBottom_ - 1: each StepsDownWithin moves to the nearest lead stake at or below
-// inside that row's window, until one is inside all of them. A row-by-row walk
-// that spends its moves stops where it is (WalkBudget's claim).
+// blockBottom_ - 1: each StepsDownWithin moves to the nearest lead stake at or
+// below inside that row's window, until one is inside all of them. A
+// row-by-row walk that spends its moves stops where it is (WalkBudget's claim).
 std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) noexcept {
     if (joint_) {
         const std::int64_t found =

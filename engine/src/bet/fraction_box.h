@@ -69,8 +69,7 @@ private:
     std::array<double, RUNNER_COUNT> startCeiling_{};
     std::array<bool, RUNNER_COUNT> mayRoundUp_{};
     Windows window_{};                 // each row's multiplier and denominator
-    std::int64_t blockLength_ = 0;     // the base length: each shortfall drifts by little
-    std::int64_t shortestBase_ = 0;    // the least the base length halves to
+    std::int64_t blockLength_ = 0;     // over which each shortfall drifts by little
     bool blockGaveCandidate_ = false;  // the walk found a candidate in this block
     double baseShare_ = -1.0;         // CandidateShare of the last non-empty box of the base length
     std::int64_t growthBackoff_ = 0;  // blocks to wait after the next long box is refused
@@ -82,7 +81,7 @@ private:
     Windows fitted_{};
     WindowIds fittedId_{};
     bool joint_ = false;       // the block is walked jointly
-    int blockCandidates_ = 0;  // candidates the walk has given in this block
+    int blockCandidates_ = 0;  // candidates the joint walk has given in this long block
     bool stopped_ = false;
     JointWalk jointWalk_;
     TiedFractions tiedFractions_;

@@ -266,6 +266,7 @@ TiedFractions::TiedFractions(const LeadRows& rows) noexcept : rows_(rows) {
             drift_[p][j] = {apart.high, apart.low, q};
             tied_[p][j] = true;
             applies_ = true;
+            followsMultiples_ = followsMultiples_ || q >= 2.0;
         }
     }
 }

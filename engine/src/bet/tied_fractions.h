@@ -35,6 +35,8 @@ public:
 
     // Whether some row has a near-tied partner; else Tighten changes nothing.
     bool Applies() const noexcept { return applies_; }
+    // Whether some row is tied to a multiple q >= 2 of another's alpha.
+    bool FollowsMultiples() const noexcept { return followsMultiples_; }
 
     // Postcondition: every lead stake in [bottom, top] whose step profits and
     // whose fractions lie within [floor, ceiling] before the call has them
@@ -48,6 +50,7 @@ public:
 private:
     const LeadRows& rows_;
     bool applies_ = false;
+    bool followsMultiples_ = false;
     // drift[p][j]: alpha_j - q * alpha_p, for the pairs that are near-tied, else 0
     // with tied[p][j] false.
     std::array<std::array<TieDrift, RUNNER_COUNT>, RUNNER_COUNT> drift_{};

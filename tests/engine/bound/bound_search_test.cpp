@@ -189,11 +189,11 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
          {70'000, 1'000}},
         // The drifts reach some 360 at the top: while one rounded product
         // carried them, pairs past 2^8 were left out (474,147 steps and
-        // 15,685 walk moves, 43 ms); today 48,182 and 1,010.
+        // 15,685 walk moves, 43 ms); today 42,183 and 291.
         {"three near ties, drifts far from 0 at the top",
          MakeSheet({0x1.043fbap+2f, 0x1.043facp+2f, 0x1.043fcap+2f, 0x1.e817f4p+1f}, 1'650'966'382,
                    StakeMode::Bet),
-         {60'000, 2'000}},
+         {60'000, 1'000}},
     });
 }
 
@@ -272,8 +272,7 @@ TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
 TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
     ExpectCountsWithin({
         // Walked to the end: 311,973 steps, 254,269 walk moves and 2,088
-        // boxes (43 ms); today 26,884, 21,886 and 2,097 (8 ms). With the base
-        // length kept long (below), 128,436 steps.
+        // boxes (43 ms); today 24,808, 20,503 and 2,165 (8 ms).
         {"four rows near 12 / 11, no step profits",
          MakeSheet({0x1.45d3cep+2f, 0x1.45d3b2p+2f, 0x1.45d3aep+2f, 0x1.45d3b8p+2f, 0x1.2aa30cp+2f},
                    1'020'798'962, StakeMode::Bet),
@@ -281,14 +280,15 @@ TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
     });
 }
 
-// Even books of small whole dividends each nudged, no step profits
-// (bound_hunt, 10^7 sheets): their boxes give a candidate every few blocks,
-// so at a short base length the search built a box per base block, from top
-// to bottom; the base length starts four times longer and halves only after
-// a block of more than BASE_BLOCK_CANDIDATES candidates.
-TEST(BoundSearchSteps, BaseBlocksStartLong) {
+// Books found by bound_hunt (10^7 sheets) with no step profits. Even books
+// of small whole dividends each nudged give a candidate every few blocks, so
+// at the near ties' block length the search built a box per block, from top
+// to bottom: books tied through multiples take blocks four times longer.
+// Near-tied rows keep the shorter blocks, whose boxes are often empty where
+// the longer ones let through a candidate every few hundred lead stakes.
+TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
     ExpectCountsWithin({
-        // At the short base length 21,601 steps, 21,156 walk moves and 21,377
+        // At the near ties' length 21,601 steps, 21,156 walk moves and 21,377
         // boxes (124 million instructions); today 17,517, 8,729 and 5,294.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.800012p+1f, 0x1.7ffff6p+1f, 0x1.8p+2f, 0x1.7ffff8p+2f}, 2'019'188'556,
@@ -299,6 +299,12 @@ TEST(BoundSearchSteps, BaseBlocksStartLong) {
          MakeSheet({0x1.7fffe4p+1f, 0x1.80001ep+1f, 0x1.7ffff2p+2f, 0x1.800012p+2f}, 1'812'665'566,
                    StakeMode::Bet),
          {30'000, 80'000, 8'000}},
+        // At the longer length 165,135 steps and 818,822 walk moves (19 ms);
+        // today 48,942 and 2,342.
+        {"three near ties and 2.99, no step profits",
+         MakeSheet({0x1.20a0c2p+2f, 0x1.20a0d4p+2f, 0x1.20a0bap+2f, 0x1.7e5612p+1f}, 1'882'431'473,
+                   StakeMode::Bet),
+         {80'000, 20'000}},
     });
 }
 
@@ -341,12 +347,12 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
          MakeSheet({0x1.a53c6cp+0f, 0x1.9fdbep+2f, 0x1.bf091ap+3f, 0x1.83d0bep+3f, 0x1.7bbb28p+3f},
                    1'532'544'175, StakeMode::Bet),
          {30'000, 300'000, 6'000}},
-        // One box per block: 35,368 boxes (37 ms); today 283, with 54,380
-        // steps and 28,821 walk moves (3 ms).
+        // One box per block: 35,368 boxes (37 ms); today 1,022, with 41,983
+        // steps and 15,061 walk moves (5 ms).
         {"three near ties, no step profits",
          MakeSheet({0x1.80546p+3f, 0x1.805458p+3f, 0x1.805452p+3f, 0x1.553c6p+0f}, 2'076'574'520,
                    StakeMode::Bet),
-         {70'000, 40'000, 4'000}},
+         {60'000, 25'000, 4'000}},
         // Tied through 2 (alpha 1 and 1/2): 22,087 boxes when no tied book's
         // block grew unless empty; today 28.
         {"2.5, 2.5, 5, no step profits",
