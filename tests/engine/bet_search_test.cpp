@@ -233,13 +233,12 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
              {0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
              275'772'832, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
-        // The sheet of tests/engine/bound that took 2.4 s, at an amount
-        // where it takes tens of milliseconds without the budget (924 walk
-        // moves with it, 563,490 without).
+        // An even book of 3, 3, 4.5 and 9, each nudged (bound_hunt), at an
+        // amount where it takes tens of milliseconds without the budget
+        // (31,665 walk moves with it, 2,747,553 without; 0.4 s at 2^31).
         {Shortcut::BetWalkBudget,
-         {MakeSheet(
-             {0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
-             800'000'000, StakeMode::Bet)}},
+         {MakeSheet({0x1.80001cp+1f, 0x1.7ffff2p+1f, 0x1.1fffeap+2f, 0x1.20000ep+3f}, 500'000'000,
+                    StakeMode::Bet)}},
     };
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {
