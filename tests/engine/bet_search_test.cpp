@@ -235,7 +235,9 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
         // An even book of 3, 3, 4.5 and 9, each nudged (bound_hunt), at an
         // amount where it takes tens of milliseconds without the budget
-        // (31,665 walk moves with it, 2,747,553 without; 0.4 s at 2^31).
+        // (76,899 walk moves with it, 1,866,535 without). The sheet of
+        // tests/engine/bound that took 2.4 s no longer shows it since its
+        // blocks grew (608 and 616 moves at 800,000,000).
         {Shortcut::BetWalkBudget,
          {MakeSheet({0x1.80001cp+1f, 0x1.7ffff2p+1f, 0x1.1fffeap+2f, 0x1.20000ep+3f}, 500'000'000,
                     StakeMode::Bet)}},

@@ -30,17 +30,15 @@ constexpr int BOX_ROUNDS = 8;
 constexpr std::int64_t BOX_FROM = 4096;
 // Only speed depends on the block length: short enough that each c moves by
 // little across a block (BOX_SHORTFALL_DRIFT), long enough that blocks are few.
-// Books tied through multiples (TiedFractions, q >= 2) take blocks twice as
-// long, books whose only ties are near ties (q = 1) four times shorter: at
-// 2^-8 for every book, even books of small whole dividends built a box per
-// 16,383 lead stakes (`bet 2019188556 0x1.800012p+1 0x1.7ffff6p+1 0x1.8p+2
-// 0x1.7ffff8p+2`: 21,377 boxes, 124 million instructions; 45 million at 2^-6,
-// 20 at 2^-5), while at 2^-6 near-tied rows let through a candidate every few
-// hundred lead stakes where the shorter blocks' boxes were empty (`bet
-// 1882431473 0x1.20a0c2p+2 0x1.20a0d4p+2 0x1.20a0bap+2 0x1.7e5612p+1`: 26
-// million instructions at 2^-8, 157 at 2^-6).
+// Books whose only ties are near ties (TiedFractions, q = 1) keep blocks four
+// times shorter (NEAR_TIE_SHORTFALL_DRIFT): at 2^-8 for every book, even books
+// of small whole dividends built a box per 16,383 lead stakes (`bet 2019188556
+// 0x1.800012p+1 0x1.7ffff6p+1 0x1.8p+2 0x1.7ffff8p+2`: 21,377 boxes, 124
+// million instructions; 45 million at 2^-6), while at 2^-6 near-tied rows let
+// through a candidate every few hundred lead stakes where the shorter blocks'
+// boxes were empty (`bet 1882431473 0x1.20a0c2p+2 0x1.20a0d4p+2 0x1.20a0bap+2
+// 0x1.7e5612p+1`: 26 million instructions at 2^-8, 157 at 2^-6).
 constexpr double BOX_SHORTFALL_DRIFT = 0x1p-6;
-constexpr double MULTIPLES_SHORTFALL_DRIFT = 0x1p-5;
 constexpr double NEAR_TIE_SHORTFALL_DRIFT = 0x1p-8;
 constexpr std::int64_t SHORTEST_DRIFT_BLOCK = 1 << 10;
 constexpr std::int64_t LONGEST_DRIFT_BLOCK = 1 << 26;
@@ -223,9 +221,8 @@ FractionBoxWalk::FractionBoxWalk(const LeadRows& rows) noexcept
         mayRoundUp_[i] = limit.below > 0.0;
         window_[i] = WindowFraction(rows.normalised[i]);
     }
-    const double drift = tiedFractions_.FollowsMultiples() ? MULTIPLES_SHORTFALL_DRIFT
-                         : tiedFractions_.Applies()        ? NEAR_TIE_SHORTFALL_DRIFT
-                                                           : BOX_SHORTFALL_DRIFT;
+    const bool onlyNearTies = tiedFractions_.Applies() && !tiedFractions_.FollowsMultiples();
+    const double drift = onlyNearTies ? NEAR_TIE_SHORTFALL_DRIFT : BOX_SHORTFALL_DRIFT;
     const double length = drift / steepest;  // +inf when every P is 0
     blockLength_ = length >= static_cast<double>(LONGEST_DRIFT_BLOCK)
                        ? LONGEST_DRIFT_BLOCK

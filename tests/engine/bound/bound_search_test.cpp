@@ -208,13 +208,11 @@ TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {40'000, 150'000, 4'000}},
-        // (30,868, 87,691, 12,028); today 32,485, 88,396 and 2,513, in blocks
-        // eight times longer (at the near ties' length 30,421, 26,348 and
-        // 9,944, but 76 million instructions against 44).
+        // (30,868, 87,691, 12,028); today 30,421, 26,348 and 9,944.
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
-         {40'000, 150'000}},
+         {40'000, 50'000}},
         // (31,027, 17,722, 5,894); today 20,918, 4,518 and 2,215.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586,
@@ -285,18 +283,18 @@ TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
 // Books found by bound_hunt (10^7 sheets) with no step profits. Even books
 // of small whole dividends each nudged give a candidate every few blocks, so
 // at the near ties' block length the search built a box per block, from top
-// to bottom: books tied through multiples take blocks eight times longer.
+// to bottom: books tied through multiples take blocks four times longer.
 // Near-tied rows keep the shorter blocks, whose boxes are often empty where
 // the longer ones let through a candidate every few hundred lead stakes.
 TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
     ExpectCountsWithin({
         // At the near ties' length 21,601 steps, 21,156 walk moves and 21,377
-        // boxes (124 million instructions); today 16,444, 15,194 and 1,041.
+        // boxes (124 million instructions); today 17,517, 8,729 and 5,294.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.800012p+1f, 0x1.7ffff6p+1f, 0x1.8p+2f, 0x1.7ffff8p+2f}, 2'019'188'556,
                    StakeMode::Bet),
          {30'000, 30'000, 8'000}},
-        // 24,229, 25,032 and 19,090; today 23,455, 75,532 and 2,762.
+        // 24,229, 25,032 and 19,090; today 21,359, 53,873 and 4,830.
         {"3, 3, 6, 6 nudged further, no step profits",
          MakeSheet({0x1.7fffe4p+1f, 0x1.80001ep+1f, 0x1.7ffff2p+2f, 0x1.800012p+2f}, 1'812'665'566,
                    StakeMode::Bet),
