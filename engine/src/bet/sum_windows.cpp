@@ -42,6 +42,19 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
     assert(1 <= bottom && bottom <= top && top < SUM_WINDOW_MODULUS && top - bottom < (1 << 26));
     const double modulus = static_cast<double>(SUM_WINDOW_MODULUS);
     const double drift = static_cast<double>(top - bottom + 1) * (0x1p-32 + 0x1p-48);
+    const double room = drift + PHASE_ERROR;
+    // Each followed row's multiplier_j / D_j and rho_j(top) / D_j, once for
+    // every row whose others they join.
+    std::array<double, RUNNER_COUNT> rowAlpha{};
+    std::array<double, RUNNER_COUNT> rowPhase{};
+    for (int j = 0; j < rows_.count; ++j) {
+        if (rows_.normalised[j] == 1.0) continue;
+        const ResidueWindow& w = rowWindows_[j];
+        assert(w.denominator != 0);
+        const double d = static_cast<double>(w.denominator);
+        rowAlpha[j] = static_cast<double>(w.multiplier) / d;
+        rowPhase[j] = static_cast<double>(w.Residue(top)) / d;
+    }
     for (int r = 0; r < rows_.count; ++r) {
         if (!shortfalls.binds[r]) continue;
         double lowest = 0.0;  // the others' floors
@@ -50,18 +63,14 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         double phase = 0.0;  // frac(top * alpha), within PHASE_ERROR
         for (int j = 0; j < rows_.count; ++j) {
             if (j == r || rows_.normalised[j] == 1.0) continue;
-            const ResidueWindow& w = rowWindows_[j];
-            assert(w.denominator != 0);
             lowest += floor[j];
             highest += ceiling[j];
-            const double d = static_cast<double>(w.denominator);
-            alpha += static_cast<double>(w.multiplier) / d;
-            phase += static_cast<double>(w.Residue(top)) / d;
+            alpha += rowAlpha[j];
+            phase += rowPhase[j];
         }
         const double own = (rows_.dividend[r] - 1.0) * floor[r];
         const double low = std::max(lowest, shortfalls.shortfall[r] + own) - SUM_SLACK;
         const double high = highest + SUM_SLACK;
-        const double room = drift + PHASE_ERROR;
         const double width = high - low + 2.0 * room;
         if (!(width <= SUM_WINDOW_WIDEST && high - low <= SUM_WINDOW_CUT * (highest - lowest)))
             continue;
