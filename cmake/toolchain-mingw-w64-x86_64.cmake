@@ -14,7 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # No DLL of the C++ runtime or of winpthread has to travel with the program.
 # No time stamp in the PE header, so that two builds of one commit are equal.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+# Linking by section drops the functions no program calls (3 KB of each).
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp -Wl,--gc-sections")
 # The top CMakeLists.txt maps the source and build folders away in every build.
 
 # ctest runs the Windows test executables through Wine (a start that Wine
