@@ -45,6 +45,41 @@ std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
     return best;
 }
 
+// Speed only: along the first window's stride another row's residue may jump
+// by about D / k a step for a small k (a dividend near a small multiple of the
+// first's: 8 beside 4 moves by half of D at stride 4). It comes back inside
+// every k-th t at best, and where two rows lie in different classes mod k the
+// walk checks nearly every t of a run and finds nothing: `bet 1992955227
+// 0x1.fffffap+1 0x1.7fffecp+1 0x1.ffffe8p+2 0x1.800008p+4 0x1.00001cp+2` made
+// 325,000 of its 810,000 moves in 24 such blocks. A stride k times longer
+// makes that residue drift slowly too. A cycle is k <= LONGEST_CLASS_CYCLE
+// moves that come back within 2^-CLASS_CYCLE_BITS of D and a sixteenth of
+// the window; looser ones lengthened the strides of off-even books for
+// nothing.
+constexpr std::int64_t LONGEST_CLASS_CYCLE = 8;
+constexpr int CLASS_CYCLE_BITS = 12;
+
+std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_t stride,
+                                  std::int64_t length) noexcept {
+    std::int64_t g = stride;
+    for (int i = 1; i < count; ++i) {
+        const std::int64_t d = windows[i].denominator;
+        const std::int64_t width = windows[i].Width();
+        const std::int64_t move = g % d * windows[i].DownStep() % d;
+        if (std::min(move, d - move) <= width) continue;  // it drifts across its window
+        const std::int64_t near = std::min(d >> CLASS_CYCLE_BITS, width >> 4);
+        std::int64_t moved = move;
+        for (std::int64_t k = 2; k <= LONGEST_CLASS_CYCLE; ++k) {
+            moved = (moved + move) % d;
+            if (std::min(moved, d - moved) <= near) {
+                if (g * k <= length) g *= k;
+                break;
+            }
+        }
+    }
+    return g;
+}
+
 // How many more t after this one keep the window's residue inside, as it moves
 // by move per t, exactly: forward by move, or back by D - move, while the
 // offset from the window's low end stays within its width.
@@ -251,8 +286,9 @@ std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bot
             std::int64_t stretch = stretch_;
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);
-                const std::int64_t stride =
-                    CheapestStride(strides_[first_], windows[0], from - low);
+                const std::int64_t stride = StrideForEveryWindow(
+                    windows, count, CheapestStride(strides_[first_], windows[0], from - low),
+                    from - low);
                 if (WalkJointly(windows, count, stride, low, from, JOINT_LISTED_HITS, hits_,
                                 hitCount_)) {
                     listBottom_ = low;

@@ -308,6 +308,20 @@ TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
     });
 }
 
+// Found by bound_hunt: along the first window's stride of 4, the rows near
+// 8 and 24 jump by half their D a step and lie in different halves, so every
+// t of a run was checked and none held.
+TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
+    ExpectCountsWithin({
+        // With the first window's stride alone 809,727 walk moves, 325,000 of
+        // them in 24 blocks; today 96,494 steps, 485,261 moves, 4,867 boxes.
+        {"4, 3, 8, 24, 4, no step profits",
+         MakeSheet({0x1.fffffap+1f, 0x1.7fffecp+1f, 0x1.ffffe8p+2f, 0x1.800008p+4f, 0x1.00001cp+2f},
+                   1'992'955'227, StakeMode::Bet),
+         {120'000, 600'000, 6'000}},
+    });
+}
+
 // Books with a row whose P is nil or negative, found by worst_hunt: where
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let
