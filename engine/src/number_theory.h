@@ -247,11 +247,6 @@ struct ResidueWindow {
         return more < 0 || more > most - stepped ? -1 : stepped + more;
     }
 
-    // The least k in [0, most] with L - k inside, or -1 when there is none.
-    std::int64_t StepsDownWithin(std::int64_t leadStake, std::int64_t most) const noexcept {
-        return StepsIntoWithin(Residue(leadStake), DownStep(), most);
-    }
-
 private:
     // StepsInto from a residue outside the window.
     std::int64_t SolvedFrom(std::int64_t residue, std::int64_t step) const noexcept {

@@ -372,9 +372,13 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
 }
 
 // The highest lead stake in [blockBottom_, from] inside every window, or
-// blockBottom_ - 1: each StepsDownWithin moves to the nearest lead stake at or
+// blockBottom_ - 1: each StepsIntoWithin moves to the nearest lead stake at or
 // below inside that row's window, until one is inside all of them. A
 // row-by-row walk that spends its moves stops where it is (WalkBudget's claim).
+// Each window's residue is carried from the lead stake it was last worked out
+// at, rho(L - k) = rho(L) + k * DownStep mod D, one division in place of the
+// three of Residue and DownStep: k is below the longest block, 2^26, and
+// DownStep below 2^31 (SUM_WINDOW_MODULUS), so the product stays below 2^57.
 std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) noexcept {
     if (joint_) {
         const std::int64_t found =
@@ -382,12 +386,26 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
         stopped_ = moves < 0;
         return found;
     }
+    assert(BlockSize() <= LONGEST_DRIFT_BLOCK);
+    std::array<std::int64_t, MOST_WINDOWS> residue{};
+    std::array<std::int64_t, MOST_WINDOWS> residueAt{};
+    std::array<std::int64_t, MOST_WINDOWS> downStep{};
+    for (int i = 0; i < windowCount_; ++i) {
+        residue[i] = fitted_[i].Residue(from);
+        residueAt[i] = from;
+        downStep[i] = fitted_[i].DownStep();
+    }
     std::int64_t leadStake = from;
     for (bool moved = true; moved;) {
         moved = false;
         for (int i = 0; i < windowCount_; ++i) {
+            const std::int64_t d = fitted_[i].denominator;
+            if (residueAt[i] != leadStake) {
+                residue[i] = (residue[i] + (residueAt[i] - leadStake) * downStep[i]) % d;
+                residueAt[i] = leadStake;
+            }
             const std::int64_t steps =
-                fitted_[i].StepsDownWithin(leadStake, leadStake - blockBottom_);
+                fitted_[i].StepsIntoWithin(residue[i], downStep[i], leadStake - blockBottom_);
             if (steps < 0) return blockBottom_ - 1;
             if (steps > 0) {
                 leadStake -= steps;
