@@ -88,7 +88,8 @@ std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::in
     if (move == 0) return rest;
     const std::int64_t d = window.denominator;
     const std::int64_t width = window.Width();
-    const std::int64_t at = ((residue - window.low) % d + d) % d;  // 0 <= at < width
+    // 0 <= at < width: both residues lie in [0, D).
+    const std::int64_t at = residue >= window.low ? residue - window.low : residue - window.low + d;
     if (move < width) return (width - 1 - at) / move;
     if (d - move < width) return at / (d - move);
     return 0;
