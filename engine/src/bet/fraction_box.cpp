@@ -19,10 +19,15 @@ constexpr double LARGEST_BOXED_SHORTFALL = 0x1p9;
 // stays below 2^-28, so widening each bound by 2^-27 keeps it on its safe side.
 constexpr double BOX_SLACK = 0x1p-27;
 constexpr double BOXED_DIVIDEND_ABOVE_ONE = 0.25;
-// A few rounds of tightening reach what more would give (24 rounds in place of
-// 8 change the walk by 0.02 % on the off-even books, and take 20 % longer);
-// only speed depends on it.
-constexpr int BOX_ROUNDS = 8;
+// A few rounds of tightening reach what more would give (BOX_ROUNDS: 24 rounds
+// in place of 8 change the walk by 0.02 % on the off-even books, and take 20 %
+// longer). Where the tied fractions tighten the box as well, 3 rounds took 11
+// to 16 % fewer instructions on the slowest tied books (`bet 2050384932
+// 0x1.c1acbap+2 0x1.c1acc8p+2 0x1.c1acaep+2 0x1.bec08cp+0`: 113 to 96
+// million), where untied books need the 8 (`bet 275772832 0x1.169f1ap+2
+// 0x1.6b041ep+2 0x1.958bdcp+3 0x1.2840e6p+1 0x1.8168bap+3`: 12 to 90 million
+// at 3). Only speed depends on them.
+constexpr int TIED_BOX_ROUNDS = 3;
 // The box waits for a long run of failures: most sheets take one of their
 // first steps, and the period shift settles near-even books in fewer steps
 // than the box's walk takes (5.0000005/4.9999995/... at 2^31: 0.3 ms against
@@ -179,11 +184,11 @@ BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollar
 }
 
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
-                  std::array<double, RUNNER_COUNT>& floor,
-                  std::array<double, RUNNER_COUNT>& ceiling) noexcept {
+                  std::array<double, RUNNER_COUNT>& floor, std::array<double, RUNNER_COUNT>& ceiling,
+                  int rounds) noexcept {
     // Stopping as soon as a row's limits cross keeps every limit in use
     // within [-2^-23, 1], which the slack's derivation needs.
-    for (int round = 0; round < BOX_ROUNDS; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         bool moved = false;
         for (int r = 0; r < rows.count; ++r) {
             if (shortfalls.binds[r] &&
@@ -345,10 +350,12 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
     std::array<double, RUNNER_COUNT> ceiling = startCeiling_;
     const BlockShortfalls shortfalls =
         ShortfallsOver(perDollarUp_, rows_.count, blockBottom_, blockTop_);
-    empty_ = !BoxFractions(rows_, shortfalls, floor, ceiling);
-    if (!empty_ && tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions)) {
+    const bool tied = tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions);
+    const int rounds = tied ? TIED_BOX_ROUNDS : BOX_ROUNDS;
+    empty_ = !BoxFractions(rows_, shortfalls, floor, ceiling, rounds);
+    if (!empty_ && tied) {
         empty_ = !tiedFractions_.Tighten(blockBottom_, blockTop_, shortfalls, floor, ceiling) ||
-                 !BoxFractions(rows_, shortfalls, floor, ceiling);
+                 !BoxFractions(rows_, shortfalls, floor, ceiling, rounds);
     }
     windowCount_ = 0;
     for (int i = 0; i < rows_.count && !empty_; ++i) {

@@ -34,10 +34,12 @@ BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollar
 // shortfalls are of whose step profits has each fraction f_j within the box,
 // floor_j <= f_j <= ceiling_j, given limits that held already (LimitFraction's
 // at the start), for a book BoxesBook accepts; false when no lead stake there
-// profits.
+// profits. It tightens in at most rounds rounds; only speed depends on how
+// many (BOX_ROUNDS in fraction_box.cpp).
+inline constexpr int BOX_ROUNDS = 8;
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
-                  std::array<double, RUNNER_COUNT>& floor,
-                  std::array<double, RUNNER_COUNT>& ceiling) noexcept;
+                  std::array<double, RUNNER_COUNT>& floor, std::array<double, RUNNER_COUNT>& ceiling,
+                  int rounds = BOX_ROUNDS) noexcept;
 
 // The box of the block of lead stakes being searched, kept while the search
 // stays inside that block.
