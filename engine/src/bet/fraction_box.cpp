@@ -63,6 +63,14 @@ constexpr std::int64_t LONGEST_GROWTH_WAIT = 63;
 // 0x1.45d3b2p+2 0x1.45d3aep+2 0x1.45d3b8p+2 0x1.2aa30cp+2` a kept block of
 // 429,088 lead stakes held a candidate every 12. Only speed depends on it.
 constexpr int LONG_BLOCK_CANDIDATES = 64;
+// A long box that its share would refuse is kept when the row-by-row walk
+// gets through it without a candidate within this many rounds: on even books
+// near-tied rows' windows look wide but sit between the residues' classes, and
+// one solve shows it (`bet 2010077024 0x1.000008p+2 0x1.00001p+2 0x1.ffffep+1
+// 0x1.fffff6p+1`: 16,085 boxes, 2,808 so). A longer trial, or one of the
+// joint walk, whose stretch may cover the whole block, doubled the walk's
+// moves on off-even and near-tied books. Only speed depends on it.
+constexpr std::int64_t EMPTY_TRIAL_ROUNDS = 2;
 
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
@@ -274,7 +282,8 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 // windows leave fewer than FEW_CANDIDATES lead stakes to expect, or when they
 // let through at most LONG_BLOCK_SHARE times the share of lead stakes of the
 // last box of the base length (built for the comparison when there is none
-// yet); it is left at its first candidate. Runs of empty or candidate-free
+// yet), or when the row-by-row walk gets through it without a candidate in a
+// couple of rounds (WalksThroughEmpty); it is left at its first candidate. Runs of empty or candidate-free
 // blocks then cost about log k boxes, any other block at most three. A long
 // box that is refused (near-tied rows: a partner whose drift moves by more
 // than 1 across the block drops out of the tied fractions) gives way to the
@@ -305,7 +314,7 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     // windows of a long block can widen a thousandfold from one to the next).
     const bool doubled = lastKept && length > last;
     const double kept = KEPT_LENGTH_SHARE * std::max(baseShare_, lastShare);
-    if (Keeps(doubled ? LONG_BLOCK_SHARE * baseShare_ : kept)) {
+    if (Keeps(doubled ? LONG_BLOCK_SHARE * baseShare_ : kept) || WalksThroughEmpty()) {
         if (doubled) growthBackoff_ = 0;
         return;
     }
@@ -318,6 +327,19 @@ void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     }
     growthBackoff_ = std::min(2 * growthBackoff_ + 1, LONGEST_GROWTH_WAIT);
     growthWait_ = growthBackoff_;
+}
+
+// Whether the row-by-row walk shows within EMPTY_TRIAL_ROUNDS that no lead
+// stake of the long block just built lies inside every window. Only speed
+// depends on it: the block is walked again as any other (counting it empty
+// instead let the next blocks grow past what their boxes hold tightly: `bet
+// 2010077024 ...` took 7,526 boxes so, 2,808 now).
+bool FractionBoxWalk::WalksThroughEmpty() noexcept {
+    if (empty_ || joint_ || BlockSize() <= blockLength_) return false;
+    std::int64_t rounds = EMPTY_TRIAL_ROUNDS;
+    const bool none = WalkDown(blockTop_, rounds) < blockBottom_ && !stopped_;
+    stopped_ = false;
+    return none;
 }
 
 // Whether the block just built is kept: empty, of the base length, with

@@ -62,6 +62,7 @@ private:
     std::int64_t BlockSize() const noexcept { return blockTop_ - blockBottom_ + 1; }
     double CandidateShare() const noexcept;
     bool Keeps(double most) const noexcept;
+    bool WalksThroughEmpty() noexcept;
     std::int64_t WalkDown(std::int64_t from, std::int64_t& moves) noexcept;
 
     const LeadRows& rows_;

@@ -202,18 +202,21 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
 // 4 times the pivot's. Counts with ties of equal alphas only in brackets.
 TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
     ExpectCountsWithin({
-        // (140,292 steps, 893,053 walk moves, 5,026 boxes); today 18,105,
-        // 2,158 and 3,735.
+        // (140,292 steps, 893,053 walk moves, 5,026 boxes); today 18,063,
+        // 2,364 and 2,917.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.00000cp+2f, 0x1.7ffffep+1f, 0x1.fffff4p+2f, 0x1.7ffffep+4f, 0x1.fffff6p+1f},
                    1'985'869'695, StakeMode::Bet),
          {40'000, 150'000, 4'000}},
-        // (30,868, 87,691, 12,028); today 30,421, 26,348 and 9,944.
+        // (30,868, 87,691, 12,028); today 59,741, 98,583 and 3,051: long
+        // boxes that the walk gets through without a candidate are kept, at
+        // the cost of moves and steps in the looser blocks after them (the
+        // same instructions as at 30,421, 26,348 and 9,944).
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
-         {40'000, 50'000}},
-        // (31,027, 17,722, 5,894); today 20,918, 4,518 and 2,215.
+         {80'000, 150'000, 6'000}},
+        // (31,027, 17,722, 5,894); today 21,106, 4,121 and 1,618.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.80000cp+1f, 0x1.7fffeap+1f, 0x1.80000ap+2f, 0x1.800012p+2f}, 1'831'147'586,
                    StakeMode::Bet),
@@ -289,16 +292,16 @@ TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
 TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
     ExpectCountsWithin({
         // At the near ties' length 21,601 steps, 21,156 walk moves and 21,377
-        // boxes (124 million instructions); today 17,517, 8,729 and 5,294.
+        // boxes (124 million instructions); today 15,929, 6,940 and 1,694.
         {"3, 3, 6, 6, no step profits",
          MakeSheet({0x1.800012p+1f, 0x1.7ffff6p+1f, 0x1.8p+2f, 0x1.7ffff8p+2f}, 2'019'188'556,
                    StakeMode::Bet),
          {30'000, 30'000, 8'000}},
-        // 24,229, 25,032 and 19,090; today 21,359, 53,873 and 4,830.
+        // 24,229, 25,032 and 19,090; today 31,050, 147,150 and 2,592.
         {"3, 3, 6, 6 nudged further, no step profits",
          MakeSheet({0x1.7fffe4p+1f, 0x1.80001ep+1f, 0x1.7ffff2p+2f, 0x1.800012p+2f}, 1'812'665'566,
                    StakeMode::Bet),
-         {30'000, 80'000, 8'000}},
+         {40'000, 200'000, 8'000}},
         // At the longer length 165,135 steps and 818,822 walk moves (19 ms);
         // today 48,942 and 2,342.
         {"three near ties and 2.99, no step profits",
@@ -377,6 +380,14 @@ TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
          MakeSheet({0x1.ac2262p+2f, 0x1.ac226ep+2f, 0x1.ac225ap+2f, 0x1.ac2254p+2f, 0x1.3e5cfp+1f},
                    774'963'885, StakeMode::Bet),
          {35'000, 1'000, 1'000}},
+        // Even, four near-tied rows near 4 (bound_hunt even-small): their
+        // windows look wide but lie between the residues' classes. While a
+        // long box was judged by its share alone 16,085 boxes; today 10,852
+        // steps, 2,720 walk moves and 2,808 boxes.
+        {"4, 4, 4, 4, no step profits",
+         MakeSheet({0x1.000008p+2f, 0x1.00001p+2f, 0x1.ffffep+1f, 0x1.fffff6p+1f}, 2'010'077'024,
+                   StakeMode::Bet),
+         {20'000, 10'000, 8'000}},
     });
 }
 
