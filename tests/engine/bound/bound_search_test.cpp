@@ -210,8 +210,8 @@ TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
          {40'000, 150'000, 4'000}},
         // (30,868, 87,691, 12,028); today 59,741, 98,583 and 3,051: long
         // boxes that the walk gets through without a candidate are kept, at
-        // the cost of moves and steps in the looser blocks after them (the
-        // same instructions as at 30,421, 26,348 and 9,944).
+        // the cost of moves and steps in the looser blocks after them (32,155,
+        // 21,765 and 3,856 while a long box was judged by its share alone).
         {"2, 4, 8, 8, no step profits",
          MakeSheet({0x1.ffffe8p+0f, 0x1.00001p+2f, 0x1.00001cp+3f, 0x1.fffff6p+2f}, 1'911'547'332,
                    StakeMode::Bet),
