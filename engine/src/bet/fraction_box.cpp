@@ -192,8 +192,8 @@ BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollar
 }
 
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
-                  std::array<double, RUNNER_COUNT>& floor, std::array<double, RUNNER_COUNT>& ceiling,
-                  int rounds) noexcept {
+                  std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling, int rounds) noexcept {
     // Stopping as soon as a row's limits cross keeps every limit in use
     // within [-2^-23, 1], which the slack's derivation needs.
     for (int round = 0; round < rounds; ++round) {
@@ -283,13 +283,13 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
 // let through at most LONG_BLOCK_SHARE times the share of lead stakes of the
 // last box of the base length (built for the comparison when there is none
 // yet), or when the row-by-row walk gets through it without a candidate in a
-// couple of rounds (WalksThroughEmpty); it is left at its first candidate. Runs of empty or candidate-free
-// blocks then cost about log k boxes, any other block at most three. A long
-// box that is refused (near-tied rows: a partner whose drift moves by more
-// than 1 across the block drops out of the tied fractions) gives way to the
-// length kept before it when it doubled that, else to the base length, and
-// the next doubling waits 1, 3, 7, ... up to LONGEST_GROWTH_WAIT blocks, the
-// length staying. Only speed depends on it.
+// couple of rounds (WalksThroughEmpty); it is left at its first candidate.
+// Runs of empty or candidate-free blocks then cost about log k boxes, any
+// other block at most three. A long box that is refused (near-tied rows: a
+// partner whose drift moves by more than 1 across the block drops out of the
+// tied fractions) gives way to the length kept before it when it doubled
+// that, else to the base length, and the next doubling waits 1, 3, 7, ... up
+// to LONGEST_GROWTH_WAIT blocks, the length staying. Only speed depends on it.
 void FractionBoxWalk::Build(std::int64_t top, std::int64_t least) noexcept {
     const std::int64_t last = BlockSize();
     const bool lastKept = blockTop_ != 0 && !empty_;  // a box that was not empty

@@ -38,8 +38,8 @@ BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollar
 // many (BOX_ROUNDS in fraction_box.cpp).
 inline constexpr int BOX_ROUNDS = 8;
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
-                  std::array<double, RUNNER_COUNT>& floor, std::array<double, RUNNER_COUNT>& ceiling,
-                  int rounds = BOX_ROUNDS) noexcept;
+                  std::array<double, RUNNER_COUNT>& floor,
+                  std::array<double, RUNNER_COUNT>& ceiling, int rounds = BOX_ROUNDS) noexcept;
 
 // The box of the block of lead stakes being searched, kept while the search
 // stays inside that block.
