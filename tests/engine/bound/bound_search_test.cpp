@@ -303,7 +303,7 @@ TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
                    StakeMode::Bet),
          {40'000, 200'000, 8'000}},
         // At the longer length 165,135 steps and 818,822 walk moves (19 ms);
-        // today 48,942 and 2,342.
+        // today 48,942 and 2,454.
         {"three near ties and 2.99, no step profits",
          MakeSheet({0x1.20a0c2p+2f, 0x1.20a0d4p+2f, 0x1.20a0bap+2f, 0x1.7e5612p+1f}, 1'882'431'473,
                    StakeMode::Bet),
@@ -317,7 +317,7 @@ TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
 TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
     ExpectCountsWithin({
         // With the first window's stride alone 809,727 walk moves, 325,000 of
-        // them in 24 blocks; today 96,494 steps, 485,261 moves, 4,867 boxes.
+        // them in 24 blocks; today 96,480 steps, 487,026 moves, 4,787 boxes.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.fffffap+1f, 0x1.7fffecp+1f, 0x1.ffffe8p+2f, 0x1.800008p+4f, 0x1.00001cp+2f},
                    1'992'955'227, StakeMode::Bet),
