@@ -210,8 +210,17 @@ struct ResidueWindow {
         return static_cast<double>(Width()) / static_cast<double>(denominator);
     }
 
-    // rho(L - k) = (rho(L) + k * DownStep()) mod D.
-    std::int64_t DownStep() const noexcept { return (denominator - multiplier) % denominator; }
+    // rho(L - k) = (rho(L) + k * DownStep()) mod D; D - multiplier, or 0 for a
+    // multiplier of 0 (0 <= multiplier < D).
+    std::int64_t DownStep() const noexcept {
+        return multiplier == 0 ? 0 : denominator - multiplier;
+    }
+
+    // How far the residue lies above the window's low end, mod D: inside
+    // exactly while below Width(). Precondition: 0 <= residue < D.
+    std::int64_t OffsetFromLow(std::int64_t residue) const noexcept {
+        return residue >= low ? residue - low : residue - low + denominator;
+    }
 
     // The least k >= 0 with (residue + k * step) mod D inside, or -1 when
     // there is none. Precondition: 0 <= residue, step < D.
@@ -230,8 +239,7 @@ struct ResidueWindow {
         assert(0 <= residue && residue < denominator && 0 <= step && step < denominator &&
                most >= 0);
         const std::int64_t width = Width();
-        // Inside exactly while the offset from the low end is below the width.
-        std::int64_t offset = residue >= low ? residue - low : residue - low + denominator;
+        std::int64_t offset = OffsetFromLow(residue);
         if (offset < width) return 0;
         CountWalkMove();
         const std::int64_t stepped = std::min(most, WITHIN_STEPPED_MOVES);

@@ -405,9 +405,9 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
 // below inside that row's window, until one is inside all of them. A
 // row-by-row walk that spends its moves stops where it is (WalkBudget's claim).
 // Each window's residue is carried from the lead stake it was last worked out
-// at, rho(L - k) = rho(L) + k * DownStep mod D, one division in place of the
-// three of Residue and DownStep: k is below the longest block, 2^26, and
-// DownStep below 2^31 (SUM_WINDOW_MODULUS), so the product stays below 2^57.
+// at, rho(L - k) = rho(L) + k * DownStep mod D, one division in place of
+// Residue's two: k is below the longest block, 2^26, and DownStep below 2^31
+// (SUM_WINDOW_MODULUS), so the product stays below 2^57.
 std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) noexcept {
     if (joint_) {
         const std::int64_t found =
@@ -418,23 +418,22 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
     assert(BlockSize() <= LONGEST_DRIFT_BLOCK);
     std::array<std::int64_t, MOST_WINDOWS> residue{};
     std::array<std::int64_t, MOST_WINDOWS> residueAt{};
-    std::array<std::int64_t, MOST_WINDOWS> downStep{};
     for (int i = 0; i < windowCount_; ++i) {
         residue[i] = fitted_[i].Residue(from);
         residueAt[i] = from;
-        downStep[i] = fitted_[i].DownStep();
     }
     std::int64_t leadStake = from;
     for (bool moved = true; moved;) {
         moved = false;
         for (int i = 0; i < windowCount_; ++i) {
-            const std::int64_t d = fitted_[i].denominator;
+            const ResidueWindow& window = fitted_[i];
             if (residueAt[i] != leadStake) {
-                residue[i] = (residue[i] + (residueAt[i] - leadStake) * downStep[i]) % d;
+                residue[i] = (residue[i] + (residueAt[i] - leadStake) * window.DownStep()) %
+                             window.denominator;
                 residueAt[i] = leadStake;
             }
             const std::int64_t steps =
-                fitted_[i].StepsIntoWithin(residue[i], downStep[i], leadStake - blockBottom_);
+                window.StepsIntoWithin(residue[i], window.DownStep(), leadStake - blockBottom_);
             if (steps < 0) return blockBottom_ - 1;
             if (steps > 0) {
                 leadStake -= steps;

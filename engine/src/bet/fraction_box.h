@@ -35,7 +35,7 @@ BlockShortfalls ShortfallsOver(const std::array<double, RUNNER_COUNT>& perDollar
 // floor_j <= f_j <= ceiling_j, given limits that held already (LimitFraction's
 // at the start), for a book BoxesBook accepts; false when no lead stake there
 // profits. It tightens in at most rounds rounds; only speed depends on how
-// many (BOX_ROUNDS in fraction_box.cpp).
+// many (fraction_box.cpp, TIED_BOX_ROUNDS).
 inline constexpr int BOX_ROUNDS = 8;
 bool BoxFractions(const LeadRows& rows, const BlockShortfalls& shortfalls,
                   std::array<double, RUNNER_COUNT>& floor,

@@ -88,8 +88,7 @@ std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::in
     if (move == 0) return rest;
     const std::int64_t d = window.denominator;
     const std::int64_t width = window.Width();
-    // 0 <= at < width: both residues lie in [0, D).
-    const std::int64_t at = residue >= window.low ? residue - window.low : residue - window.low + d;
+    const std::int64_t at = window.OffsetFromLow(residue);  // 0 <= at < width
     if (move < width) return (width - 1 - at) / move;
     if (d - move < width) return at / (d - move);
     return 0;
