@@ -231,18 +231,43 @@ struct ResidueWindow {
         return SolvedFrom(residue, step);
     }
 
-    // StepsInto's k when it is at most most, else -1; the first
-    // WITHIN_STEPPED_MOVES moves taken one at a time. Precondition: as
-    // StepsInto's, most >= 0.
-    std::int64_t StepsIntoWithin(std::int64_t residue, std::int64_t step,
-                                 std::int64_t most) const noexcept {
+    // How many moves by step StepsIntoWithin takes one at a time before it
+    // solves: WITHIN_STEPPED_MOVES, or the p moves after which the residues
+    // come round to within the window's width of where they began, by
+    // d = p * step mod D, when the moves after them would take long to meet
+    // the window. A window that p moves miss lies between the p residues seen,
+    // about D / p apart, which go on by d every p moves: about
+    // (D - p * width) / 2d more moves on average (a row near 8 comes round in
+    // eight; off-even books' other windows in the joint walk, up to 22 % of
+    // their instructions). Only speed depends on it. Precondition:
+    // 0 <= step < D <= 2^56.
+    std::int64_t SteppedMoves(std::int64_t step) const noexcept {
+        assert(0 <= step && step < denominator && denominator <= (std::int64_t{1} << 56));
+        const std::int64_t width = Width();
+        std::int64_t moved = 0;
+        for (std::int64_t p = 1; p < WITHIN_STEPPED_MOVES; ++p) {
+            moved += step;
+            if (moved >= denominator) moved -= denominator;
+            const std::int64_t drift = std::min(moved, denominator - moved);
+            if (drift >= width) continue;
+            const bool slow = denominator - p * width > 2 * WITHIN_STEPPED_MOVES * drift;
+            return slow ? p : WITHIN_STEPPED_MOVES;
+        }
+        return WITHIN_STEPPED_MOVES;
+    }
+
+    // StepsInto's k when it is at most most, else -1; the first stepped moves
+    // taken one at a time (SteppedMoves). Precondition: as StepsInto's,
+    // most >= 0, stepped >= 0.
+    std::int64_t StepsIntoWithin(std::int64_t residue, std::int64_t step, std::int64_t most,
+                                 std::int64_t stepped = WITHIN_STEPPED_MOVES) const noexcept {
         assert(0 <= residue && residue < denominator && 0 <= step && step < denominator &&
-               most >= 0);
+               most >= 0 && stepped >= 0);
         const std::int64_t width = Width();
         std::int64_t offset = OffsetFromLow(residue);
         if (offset < width) return 0;
         CountWalkMove();
-        const std::int64_t stepped = std::min(most, WITHIN_STEPPED_MOVES);
+        stepped = std::min(most, stepped);
         for (std::int64_t k = 1; k <= stepped; ++k) {
             offset += step;
             if (offset >= denominator) offset -= denominator;

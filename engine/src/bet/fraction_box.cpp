@@ -397,6 +397,8 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
                                        fittedId_, windowCount_);
     }
     joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedId_, windowCount_);
+    for (int i = 0; i < windowCount_ && !joint_; ++i)
+        steppedMoves_[i] = fitted_[i].SteppedMoves(fitted_[i].DownStep());
     if (!empty_ && length == blockLength_) baseShare_ = CandidateShare();
 }
 
@@ -432,8 +434,8 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
                              window.denominator;
                 residueAt[i] = leadStake;
             }
-            const std::int64_t steps =
-                window.StepsIntoWithin(residue[i], window.DownStep(), leadStake - blockBottom_);
+            const std::int64_t steps = window.StepsIntoWithin(
+                residue[i], window.DownStep(), leadStake - blockBottom_, steppedMoves_[i]);
             if (steps < 0) return blockBottom_ - 1;
             if (steps > 0) {
                 leadStake -= steps;

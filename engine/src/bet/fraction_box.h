@@ -83,7 +83,8 @@ private:
     int windowCount_ = 0;
     Windows fitted_{};
     WindowIds fittedId_{};
-    bool joint_ = false;       // the block is walked jointly
+    std::array<std::int64_t, MOST_WINDOWS> steppedMoves_{};  // each fitted window's SteppedMoves
+    bool joint_ = false;                                     // the block is walked jointly
     int blockCandidates_ = 0;  // candidates the joint walk has given in this long block
     bool stopped_ = false;
     JointWalk jointWalk_;

@@ -130,6 +130,7 @@ struct JointClass {
 struct ClassResidue {
     std::int64_t start = 0;  // at t = 0
     std::int64_t move = 0;   // g * DownStep mod D
+    std::int64_t steppedMoves = 0;
 
     std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
         return (start + (t < d ? t : t % d) * move) % d;
@@ -148,8 +149,8 @@ std::int64_t InsideTheOthers(const Windows& windows, int count,
         moved = false;
         for (int i = 1; i < count; ++i) {
             const std::int64_t d = windows[i].denominator;
-            const std::int64_t into =
-                windows[i].StepsIntoWithin(along[i].At(u, d), along[i].move, end - u);
+            const std::int64_t into = windows[i].StepsIntoWithin(along[i].At(u, d), along[i].move,
+                                                                 end - u, along[i].steppedMoves);
             if (into < 0) return -1;
             if (into > 0) {
                 u += into;
@@ -226,6 +227,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     for (int i = 0; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
         along[i].move = stride % d * windows[i].DownStep() % d;
+        along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     }
     const ResidueWindow reach = Reach(first, along[0].move, length / stride);
     const std::int64_t topFirst = first.Residue(top);

@@ -291,6 +291,36 @@ TEST(NarrowestRow, LeastShareBelowTwo) {
     EXPECT_EQ(NarrowestRow(share, 0, 1, 0), -1);
 }
 
+// Where the residues come round within the window's width after p moves and
+// a window they missed lies far from them, the moves stop at p; else all of
+// them are taken one at a time.
+TEST(ResidueWindow, SteppedMovesStopWhereTheResiduesComeRound) {
+    struct Case {
+        std::int64_t denominator;
+        std::int64_t step;
+        std::int64_t width;
+        std::int64_t stepped;
+        const char* what;
+    };
+    const Case cases[] = {
+        {8000, 1001, 100, 8, "eight classes drifting by 8"},
+        {8000, 1499, 100, 16, "sixteen classes drifting by 16"},
+        {8000, 1500, 100, 16, "sixteen classes, no drift"},
+        {1000, 333, 10, 3, "three classes drifting by 1"},
+        {8000, 3, 10, 1, "a slow drift, far to go"},
+        {8000, 0, 100, 1, "no move at all"},
+        {1000, 7, 600, WITHIN_STEPPED_MOVES, "a slow drift into a wide window"},
+        {8000, 1001, 2000, WITHIN_STEPPED_MOVES, "a window no class can miss for long"},
+        {8000, 1234, 10, WITHIN_STEPPED_MOVES, "no cycle within the moves"},
+    };
+    for (const Case& c : cases) {
+        ResidueWindow window;
+        window.denominator = c.denominator;
+        window.high = c.width - 1;
+        EXPECT_EQ(window.SteppedMoves(c.step), c.stepped) << c.what;
+    }
+}
+
 TEST(ResidueWindow, StepsIntoAndWithinAgainstEnumeration) {
     std::mt19937_64 random(0x5eed'7003);
     for (int i = 0; i < 20'000; ++i) {
@@ -319,12 +349,16 @@ TEST(ResidueWindow, StepsIntoAndWithinAgainstEnumeration) {
                                        WITHIN_STEPPED_MOVES,
                                        WITHIN_STEPPED_MOVES + 1,
                                        window.denominator};
+        // And however many moves are taken one at a time before the solve.
+        const std::int64_t stepped[] = {0, 1, window.SteppedMoves(step), WITHIN_STEPPED_MOVES};
         for (const std::int64_t most : limits) {
             if (most < 0) continue;
             const std::int64_t within = expected >= 0 && expected <= most ? expected : -1;
-            ASSERT_EQ(window.StepsIntoWithin(residue, step, most), within)
-                << window.denominator << " [" << window.low << ", " << window.high << "] "
-                << residue << " " << step << " within " << most;
+            for (const std::int64_t oneByOne : stepped) {
+                ASSERT_EQ(window.StepsIntoWithin(residue, step, most, oneByOne), within)
+                    << window.denominator << " [" << window.low << ", " << window.high << "] "
+                    << residue << " " << step << " within " << most << " stepping " << oneByOne;
+            }
         }
     }
 }
