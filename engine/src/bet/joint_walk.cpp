@@ -137,14 +137,51 @@ struct ClassResidue {
     }
 };
 
-// The least u' in [u, end] at which every window but the first holds its
-// residue, or -1: row by row along the class, each StepsInto passing only u
-// outside that window. Within a run of the first window this is the whole
-// test, so a class that lies in two windows for a whole block but outside a
-// third costs a few solves rather than one check per lead stake.
-std::int64_t InsideTheOthers(const Windows& windows, int count,
-                             const std::array<ClassResidue, MOST_WINDOWS>& along, std::int64_t u,
-                             std::int64_t end) noexcept {
+// Along a stride where every other window's residue jumps past its width at
+// each t (off-even books, whose other windows are a few hundredths wide), the
+// t inside the narrowest of them are listed by its returns, each a few
+// additions, where moving to each one at a time costs about D / width
+// additions: two thirds of `bet 657295038 0x1.d1ca44p+3 0x1.9b62fap+3
+// 0x1.aa5204p+1 0x1.0d45dep+1 0x1.9ab2e8p+3` went to that, 92 million
+// instructions before, 71 after. Where one drifts, its solve passes long
+// stretches at once, and listing every t inside the lead across them cost
+// more (`bet 357183508 0x1.b16612p+3 0x1.313088p+2 ...` 42 to 66 million).
+// Only speed depends on the choice.
+struct LeadReturns {
+    bool listed = false;  // the t inside are listed by windows[1]'s returns
+    bool worked = false;  // returns and shift are worked out, when first needed
+    WindowReturns returns;
+    // Each window's residue moves by shift[i][kind] at a return of that kind.
+    std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift{};
+
+    void Work(const Windows& windows, int count,
+              const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
+        worked = true;
+        returns = windows[1].Returns(along[1].move);
+        for (int i = 2; i < count; ++i) {
+            const std::int64_t d = windows[i].denominator;
+            for (int kind = 0; kind < 3; ++kind)
+                shift[i][kind] = returns.moves[kind] % d * along[i].move % d;
+        }
+    }
+};
+
+LeadReturns ReturnsAlong(const Windows& windows, int count,
+                         const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
+    LeadReturns lead;
+    lead.listed = true;
+    for (int i = 1; i < count; ++i) {
+        const std::int64_t d = windows[i].denominator;
+        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) lead.listed = false;
+    }
+    return lead;
+}
+
+// InsideTheOthers one window at a time: each StepsIntoWithin passes only u
+// outside that window.
+std::int64_t InsideEachInTurn(const Windows& windows, int count,
+                              const std::array<ClassResidue, MOST_WINDOWS>& along, std::int64_t u,
+                              std::int64_t end) noexcept {
     for (bool moved = true; moved;) {
         moved = false;
         for (int i = 1; i < count; ++i) {
@@ -161,9 +198,51 @@ std::int64_t InsideTheOthers(const Windows& windows, int count,
     return u;
 }
 
+// InsideTheOthers by windows[1]'s returns: StepsIntoWithin passes only u
+// outside it, each return (WindowReturns) only u outside it from one inside
+// to the next, and each window's residue moves on with it.
+std::int64_t InsideByReturns(const Windows& windows, int count,
+                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+                             std::int64_t u, std::int64_t end) noexcept {
+    const ResidueWindow& listing = windows[1];
+    const std::int64_t into = listing.StepsIntoWithin(
+        along[1].At(u, listing.denominator), along[1].move, end - u, along[1].steppedMoves);
+    if (into < 0) return -1;
+    u += into;
+    if (!lead.worked) lead.Work(windows, count, along);
+    std::array<std::int64_t, MOST_WINDOWS> residue{};
+    for (int i = 1; i < count; ++i) residue[i] = along[i].At(u, windows[i].denominator);
+    std::int64_t offset = listing.OffsetFromLow(residue[1]);
+    for (;;) {
+        bool every = true;
+        for (int i = 2; i < count && every; ++i) every = windows[i].Holds(residue[i]);
+        if (every) return u;
+        const int kind = lead.returns.Next(offset);
+        if (lead.returns.moves[kind] > end - u) return -1;
+        u += lead.returns.moves[kind];
+        offset += lead.returns.shifts[kind];
+        for (int i = 2; i < count; ++i) {
+            const std::int64_t d = windows[i].denominator;
+            residue[i] += lead.shift[i][kind];
+            if (residue[i] >= d) residue[i] -= d;
+        }
+    }
+}
+
+// The least u' in [u, end] at which every window but the first holds its
+// residue, or -1. Within a run of the first window this is the whole test,
+// so a class that lies in two windows for a whole block but outside a third
+// costs a few solves rather than one check per lead stake.
+std::int64_t InsideTheOthers(const Windows& windows, int count,
+                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+                             std::int64_t u, std::int64_t end) noexcept {
+    return lead.listed ? InsideByReturns(windows, count, along, lead, u, end)
+                       : InsideEachInTurn(windows, count, along, u, end);
+}
+
 bool WalkClass(const Windows& windows, int count, const JointClass& c,
-               const std::array<ClassResidue, MOST_WINDOWS>& along, JointHits& hits,
-               int& hitCount) noexcept {
+               const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+               JointHits& hits, int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
     const std::int64_t d1 = first.denominator;
     const std::int64_t move1 = along[0].move;
@@ -173,8 +252,8 @@ bool WalkClass(const Windows& windows, int count, const JointClass& c,
         t += intoRun;
         const std::int64_t runEnd =
             t + std::min(c.last - t, RunAfter(first, along[0].At(t, d1), move1, c.last - t));
-        for (std::int64_t u = InsideTheOthers(windows, count, along, t, runEnd); u >= 0;
-             u = u < runEnd ? InsideTheOthers(windows, count, along, u + 1, runEnd) : -1) {
+        for (std::int64_t u = InsideTheOthers(windows, count, along, lead, t, runEnd); u >= 0;
+             u = u < runEnd ? InsideTheOthers(windows, count, along, lead, u + 1, runEnd) : -1) {
             const std::int64_t leadStake = c.top - (c.j + u * c.stride);
             assert(first.Holds(first.Residue(leadStake)));
             if (hitCount == c.most) return false;
@@ -229,6 +308,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         along[i].move = stride % d * windows[i].DownStep() % d;
         along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     }
+    LeadReturns lead = ReturnsAlong(windows, count, along);
     const ResidueWindow reach = Reach(first, along[0].move, length / stride);
     const std::int64_t topFirst = first.Residue(top);
     const std::int64_t classes = std::min(stride, length + 1);
@@ -240,7 +320,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         j += into;
         for (int i = 0; i < count; ++i) along[i].start = windows[i].Residue(top - j);
         const JointClass c{top, j, stride, (length - j) / stride, most};
-        if (!WalkClass(windows, count, c, along, hits, hitCount)) return false;
+        if (!WalkClass(windows, count, c, along, lead, hits, hitCount)) return false;
     }
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
     return true;
