@@ -15,6 +15,16 @@ namespace {
 // a period of steps, so one that skips nothing waits that many failures (at
 // least this many) before the next; one that pays is tried again at once.
 constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
+// Attempts that skip nothing, more than IDLE_BEFORE_BACKOFF in a row, double
+// the wait each, up to 2^LONGEST_BACKOFF times: on near-tied books the shift
+// seldom pays once the box runs (`bet 2050384932 0x1.c1acbap+2 0x1.c1acc8p+2
+// 0x1.c1acaep+2 0x1.bec08cp+0`: 36,000 of its 91,000 steps went to attempts,
+// 3 of which paid). Near-whole books may pay again soon after an idle one
+// (`bet 2129328552 0x1.3ffffep+2 0x1.400002p+2 ...`: doubling from the first
+// took it from 17 to 27 million instructions), so the first two wait as
+// before. Only speed depends on them.
+constexpr std::int64_t IDLE_BEFORE_BACKOFF = 2;
+constexpr std::int64_t LONGEST_BACKOFF = 6;
 // An attempt evaluates a period of steps to find the failing rows and a period
 // more for each run it tries. It is tried again at once when it passed at
 // least this many lead stakes per step it evaluated, or at least as many as
@@ -255,6 +265,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         waiting_ = false;
     }
     const Skip skip = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
+    idleAttempts_ = skip.below < failure.leadStake ? 0 : idleAttempts_ + 1;
     if (Pays(failure.leadStake - skip.below, skip.steps)) {
         nextAttempt_ = failure.count + 1;
     } else {
@@ -274,7 +285,9 @@ bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps) noexcept {
 }
 
 void PeriodShift::Wait(const BetFailure& failure, std::int64_t from) noexcept {
-    nextAttempt_ = failure.count + std::max(PERIOD_ATTEMPT_INTERVAL, period_.length);
+    const std::int64_t backoff =
+        std::clamp<std::int64_t>(idleAttempts_ - IDLE_BEFORE_BACKOFF, 0, LONGEST_BACKOFF);
+    nextAttempt_ = failure.count + (std::max(PERIOD_ATTEMPT_INTERVAL, period_.length) << backoff);
     waiting_ = true;
     waitFrom_ = from;
     waitCount_ = failure.count;

@@ -43,6 +43,7 @@ private:
     std::int64_t waitCount_ = 0;
     std::int64_t pacedRetries_ = 0;
     std::int64_t highRetries_ = 0;
+    std::int64_t idleAttempts_ = 0;  // attempts in a row that skipped nothing
 };
 
 }  // namespace stakecalc::detail::bet

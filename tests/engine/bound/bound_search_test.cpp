@@ -253,6 +253,31 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
     });
 }
 
+// Near-tied books on which, once the box runs, the period shift's attempts
+// almost never skip anything: past two such attempts in a row each doubles
+// the wait. A near-whole book whose shift pays again soon after an idle
+// attempt keeps its pace.
+TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
+    ExpectCountsWithin({
+        // With a period's wait after each: 90,690 steps; today 66,993.
+        {"three near ties, no step profits",
+         MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f}, 2'050'384'932,
+                   StakeMode::Bet),
+         {80'000, 60'000, 10'000}},
+        // 95,252 then; today 75,015.
+        {"four near ties, no step profits",
+         MakeSheet({0x1.81b1a8p+3f, 0x1.81b1a4p+3f, 0x1.81b19ep+3f, 0x1.81b19p+3f, 0x1.7f289ep+0f},
+                   1'743'054'980, StakeMode::Bet),
+         {85'000, 10'000, 3'000}},
+        // Doubling from the first idle attempt: 1,648 boxes (17 to 27
+        // million instructions); today 558.
+        {"five dividends a few units from 5",
+         MakeSheet({0x1.3ffffep+2f, 0x1.400002p+2f, 0x1.400006p+2f, 0x1.400002p+2f, 0x1.3ffffcp+2f},
+                   2'129'328'552, StakeMode::Bet),
+         {20'000, 1'000, 1'000}},
+    });
+}
+
 // A near-even book of near-whole dividends, where the shift passes only a few
 // lead stakes a step but the rest of the search passes fewer: timed against
 // them it keeps going. Found by worst_hunt (row P <= 0, seed 7).
