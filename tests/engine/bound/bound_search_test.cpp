@@ -259,7 +259,7 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
 // attempt keeps its pace.
 TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
     ExpectCountsWithin({
-        // With a period's wait after each: 90,690 steps; today 66,993.
+        // With a period's wait after each: 90,690 steps; today 67,001.
         {"three near ties, no step profits",
          MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f}, 2'050'384'932,
                    StakeMode::Bet),
@@ -275,6 +275,24 @@ TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
          MakeSheet({0x1.3ffffep+2f, 0x1.400002p+2f, 0x1.400006p+2f, 0x1.400002p+2f, 0x1.3ffffcp+2f},
                    2'129'328'552, StakeMode::Bet),
          {20'000, 1'000, 1'000}},
+    });
+}
+
+// Near-tied books whose candidates lie a block or so apart, each failing by a
+// dollar: a block of the base length that gave one candidate kept the base
+// length, so every candidate cost a box. It now lets the next block double.
+TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
+    ExpectCountsWithin({
+        // 11,661 boxes at the base length; today 8,384.
+        {"three near ties near 5, no step profits",
+         MakeSheet({0x1.40c872p+2f, 0x1.40c87ap+2f, 0x1.40c884p+2f, 0x1.3ed51ep+1f}, 1'522'878'500,
+                   StakeMode::Bet),
+         {80'000, 30'000, 10'000}},
+        // 9,087 then; today 7,500.
+        {"three near ties near 7, no step profits",
+         MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f}, 2'050'384'932,
+                   StakeMode::Bet),
+         {80'000, 60'000, 8'500}},
     });
 }
 
