@@ -258,22 +258,26 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
             leadStake = blockBottom_ - 1;
             continue;
         }
-        // A block of the base length walked jointly that has given one
-        // candidate still lets the next double: on near-tied books the
-        // candidates lie a block or so apart, each failing by a dollar, and a
-        // box per candidate was most of the cost (`bet 1522878500
-        // 0x1.40c872p+2 0x1.40c87ap+2 0x1.40c884p+2 0x1.3ed51ep+1`: 108.6 to
-        // 84.4 million instructions; books of four rows near 4 pay up to 14 %).
-        const bool baseLength = BlockSize() <= blockLength_;
-        if (!joint_ || !baseLength || blockCandidates_ > 0) blockGaveCandidate_ = true;
-        if (joint_ && baseLength) ++blockCandidates_;
+        if (BlockSize() <= blockLength_) {
+            // A block of the base length walked jointly that has given one
+            // candidate still lets the next double: on near-tied books the
+            // candidates lie a block or so apart, each failing by a dollar,
+            // and a box per candidate was most of the cost (`bet 1522878500
+            // 0x1.40c872p+2 0x1.40c87ap+2 0x1.40c884p+2 0x1.3ed51ep+1`: 108.6
+            // to 84.4 million instructions; books of four rows near 4 pay up
+            // to 14 %).
+            if (joint_) ++blockCandidates_;
+            if (!joint_ || blockCandidates_ > 1) blockGaveCandidate_ = true;
+            return found;
+        }
+        blockGaveCandidate_ = true;
         // A long block walked jointly goes on below its candidates while they
         // are few: the joint walk's cost is per stretch more than per
         // candidate, and a box per candidate cost off-even books a third of
         // their time. Past LONG_BLOCK_CANDIDATES the block is looser than its
         // share said (tied rows drifting apart across it), and the base
         // length's box takes over as below.
-        if (stopped_ || BlockSize() <= blockLength_) return found;
+        if (stopped_) return found;
         if (joint_ && ++blockCandidates_ <= LONG_BLOCK_CANDIDATES) return found;
         // Walked row by row, a long block rules out what lies above its first
         // candidate; below it the tighter box of a block of the base length

@@ -149,30 +149,24 @@ struct ClassResidue {
 // Only speed depends on the choice.
 struct LeadReturns {
     bool listed = false;  // the t inside are listed by windows[1]'s returns
-    bool worked = false;  // returns and shift are worked out, when first needed
     WindowReturns returns;
     // Each window's residue moves by shift[i][kind] at a return of that kind.
     std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift{};
-
-    void Work(const Windows& windows, int count,
-              const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
-        worked = true;
-        returns = windows[1].Returns(along[1].move);
-        for (int i = 2; i < count; ++i) {
-            const std::int64_t d = windows[i].denominator;
-            for (int kind = 0; kind < 3; ++kind)
-                shift[i][kind] = returns.moves[kind] % d * along[i].move % d;
-        }
-    }
 };
 
 LeadReturns ReturnsAlong(const Windows& windows, int count,
                          const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
     LeadReturns lead;
-    lead.listed = true;
     for (int i = 1; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
-        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) lead.listed = false;
+        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) return lead;
+    }
+    lead.listed = true;
+    lead.returns = windows[1].Returns(along[1].move);
+    for (int i = 2; i < count; ++i) {
+        const std::int64_t d = windows[i].denominator;
+        for (int kind = 0; kind < 3; ++kind)
+            lead.shift[i][kind] = lead.returns.moves[kind] % d * along[i].move % d;
     }
     return lead;
 }
@@ -202,14 +196,13 @@ std::int64_t InsideEachInTurn(const Windows& windows, int count,
 // outside it, each return (WindowReturns) only u outside it from one inside
 // to the next, and each window's residue moves on with it.
 std::int64_t InsideByReturns(const Windows& windows, int count,
-                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
-                             std::int64_t u, std::int64_t end) noexcept {
+                             const std::array<ClassResidue, MOST_WINDOWS>& along,
+                             const LeadReturns& lead, std::int64_t u, std::int64_t end) noexcept {
     const ResidueWindow& listing = windows[1];
     const std::int64_t into = listing.StepsIntoWithin(
         along[1].At(u, listing.denominator), along[1].move, end - u, along[1].steppedMoves);
     if (into < 0) return -1;
     u += into;
-    if (!lead.worked) lead.Work(windows, count, along);
     std::array<std::int64_t, MOST_WINDOWS> residue{};
     for (int i = 1; i < count; ++i) residue[i] = along[i].At(u, windows[i].denominator);
     std::int64_t offset = listing.OffsetFromLow(residue[1]);
@@ -234,14 +227,14 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
 // so a class that lies in two windows for a whole block but outside a third
 // costs a few solves rather than one check per lead stake.
 std::int64_t InsideTheOthers(const Windows& windows, int count,
-                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
-                             std::int64_t u, std::int64_t end) noexcept {
+                             const std::array<ClassResidue, MOST_WINDOWS>& along,
+                             const LeadReturns& lead, std::int64_t u, std::int64_t end) noexcept {
     return lead.listed ? InsideByReturns(windows, count, along, lead, u, end)
                        : InsideEachInTurn(windows, count, along, u, end);
 }
 
 bool WalkClass(const Windows& windows, int count, const JointClass& c,
-               const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+               const std::array<ClassResidue, MOST_WINDOWS>& along, const LeadReturns& lead,
                JointHits& hits, int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
     const std::int64_t d1 = first.denominator;
@@ -306,9 +299,12 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     for (int i = 0; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
         along[i].move = stride % d * windows[i].DownStep() % d;
-        along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     }
-    LeadReturns lead = ReturnsAlong(windows, count, along);
+    const LeadReturns lead = ReturnsAlong(windows, count, along);
+    // The first window is entered by solves only, and a listed stride steps
+    // into its listing window alone.
+    for (int i = 1; i < (lead.listed ? 2 : count); ++i)
+        along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     const ResidueWindow reach = Reach(first, along[0].move, length / stride);
     const std::int64_t topFirst = first.Residue(top);
     const std::int64_t classes = std::min(stride, length + 1);

@@ -253,6 +253,14 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
     });
 }
 
+// Three near ties near 7 and a closing row, no step profits (bound_hunt
+// near-tied-close): both the period shift's backoff and the block length
+// after a single candidate are for it.
+RunnerSheet ThreeNearTiesNear7() {
+    return MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f},
+                     2'050'384'932, StakeMode::Bet);
+}
+
 // Near-tied books on which, once the box runs, the period shift's attempts
 // almost never skip anything: past two such attempts in a row each doubles
 // the wait. A near-whole book whose shift pays again soon after an idle
@@ -260,10 +268,7 @@ TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
 TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
     ExpectCountsWithin({
         // With a period's wait after each: 90,690 steps; today 67,001.
-        {"three near ties, no step profits",
-         MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f}, 2'050'384'932,
-                   StakeMode::Bet),
-         {80'000, 60'000, 10'000}},
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 10'000}},
         // 95,252 then; today 75,015.
         {"four near ties, no step profits",
          MakeSheet({0x1.81b1a8p+3f, 0x1.81b1a4p+3f, 0x1.81b19ep+3f, 0x1.81b19p+3f, 0x1.7f289ep+0f},
@@ -289,10 +294,7 @@ TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
                    StakeMode::Bet),
          {80'000, 30'000, 10'000}},
         // 9,087 then; today 7,500.
-        {"three near ties near 7, no step profits",
-         MakeSheet({0x1.c1acbap+2f, 0x1.c1acc8p+2f, 0x1.c1acaep+2f, 0x1.bec08cp+0f}, 2'050'384'932,
-                   StakeMode::Bet),
-         {80'000, 60'000, 8'500}},
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 8'500}},
     });
 }
 
