@@ -14,28 +14,48 @@
 
 namespace stakecalc::detail {
 
-// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
-// there is none. Preconditions: 0 <= a < m, 0 < l <= r < m, a * m < 2^62.
-// Both searches walk a row's stake fraction as the residue (L * a) mod m.
-// Proof: if some multiple of a lies in [l, r] the least is ceil(l / a) * a.
-// Otherwise r - l < a, each y = floor(a * x / m) allows at most one x, namely
-// ceil((l + m * y) / a), which grows with y; so the least x comes from the
-// least y for which [l + m * y, r + m * y] holds a multiple of a, that is
-// (-m * y) mod a lies in [l mod a, r mod a] (a run without a multiple of a),
-// or (m mod a) * y mod a lies in [a - r mod a, a - l mod a]: the same problem
-// with (m mod a, a) for (a, m), so the recursion is Euclid's and ends. Sizes:
-// below the top every value is below a; at the top a * x <= r + a < 2m, and
-// m * y < m * a, so nothing passes 2^63.
-inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
-                                            std::int64_t r) noexcept {
+// The least x >= 0 with l <= (a * x) mod m <= r, or -1 when there is none,
+// and how often a * x wraps past m: floor(a * x / m).
+struct LeastMultiplier {
+    std::int64_t x;
+    std::int64_t wraps;
+};
+
+// Preconditions: 0 <= a < m, 0 < l <= r < m, a * m < 2^62.
+// Proof: write l = q * a + lr (0 <= lr < a). If some multiple of a lies in
+// [l, r] the least is ceil(l / a) * a, with no wrap. Otherwise lr > 0 and
+// r < (q + 1) * a, so r = q * a + rr with lr <= rr < a; each y = floor(a * x
+// / m) allows at most one x, namely ceil((l + m * y) / a), which grows with
+// y; so the least x comes from the least y for which [l + m * y, r + m * y]
+// holds a multiple of a, that is (m mod a) * y mod a = rho lies in
+// [a - rr, a - lr]: the same problem with (m mod a, a) for (a, m), so the
+// recursion is Euclid's and ends. With m = mq * a + mr and mr * y = a * y' +
+// rho (y' the inner wraps), l + m * y = a * (q + mq * y + y') + lr + rho, and
+// 0 < lr + rho <= a, so x = q + mq * y + y' + 1: two divisions a level, where
+// working x out from the sum took five. Sizes: every value below the top is
+// below a, and x < m.
+inline LeastMultiplier LeastMultiplierWithWraps(std::int64_t a, std::int64_t m, std::int64_t l,
+                                                std::int64_t r) noexcept {
     assert(0 <= a && a < m && 0 < l && l <= r && r < m);
     assert(a == 0 || m <= (std::int64_t{1} << 62) / a);
-    if (a == 0) return -1;
-    const std::int64_t k = (l + a - 1) / a;
-    if (a * k <= r) return k;
-    const std::int64_t y = LeastMultiplierInWindow(m % a, a, a - r % a, a - l % a);
-    if (y < 0) return -1;
-    return (m * y + l + a - 1) / a;
+    if (a == 0) return {-1, 0};
+    const std::int64_t q = l / a;
+    const std::int64_t lr = l % a;
+    if (lr == 0) return {q, 0};
+    if (a * (q + 1) <= r) return {q + 1, 0};
+    const std::int64_t mq = m / a;
+    const std::int64_t mr = m % a;
+    const LeastMultiplier inner = LeastMultiplierWithWraps(mr, a, a - (r - q * a), a - lr);
+    if (inner.x < 0) return {-1, 0};
+    return {q + mq * inner.x + inner.wraps + 1, inner.x};
+}
+
+// Postcondition: the least x >= 0 with l <= (a * x) mod m <= r, or -1 when
+// there is none. Preconditions: as LeastMultiplierWithWraps's. Both searches
+// walk a row's stake fraction as the residue (L * a) mod m.
+inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std::int64_t l,
+                                            std::int64_t r) noexcept {
+    return LeastMultiplierWithWraps(a, m, l, r).x;
 }
 
 // A positive float widened to double as odd * 2^exponent, odd an odd integer

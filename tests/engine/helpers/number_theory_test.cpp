@@ -48,7 +48,13 @@ TEST(LeastMultiplierInWindow, TableOfEdges) {
         {"a = 1, the last residue of a large m", 1, big, big - 1, big - 1, big - 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LeastMultiplierInWindow(c.a, c.m, c.l, c.r), c.expected) << c.name;
+        const LeastMultiplier found = LeastMultiplierWithWraps(c.a, c.m, c.l, c.r);
+        EXPECT_EQ(found.x, c.expected) << c.name;
+        if (c.expected >= 0) {
+            EXPECT_EQ(found.wraps,
+                      static_cast<std::int64_t>(static_cast<__int128>(c.a) * c.expected / c.m))
+                << c.name;
+        }
         if (c.m < 100'000) {
             EXPECT_EQ(c.expected, LeastMultiplierByEnumeration(c.a, c.m, c.l, c.r, c.m)) << c.name;
         } else {
@@ -71,8 +77,12 @@ TEST(LeastMultiplierInWindow, SeededAgainstEnumeration) {
         std::int64_t r = std::uniform_int_distribution<std::int64_t>(1, m - 1)(random);
         if (l > r) std::swap(l, r);
         if (i % 4 == 0) r = l;  // one residue: where the recursion goes deepest
-        ASSERT_EQ(LeastMultiplierInWindow(a, m, l, r), LeastMultiplierByEnumeration(a, m, l, r, m))
+        const LeastMultiplier found = LeastMultiplierWithWraps(a, m, l, r);
+        ASSERT_EQ(found.x, LeastMultiplierByEnumeration(a, m, l, r, m))
             << a << " " << m << " " << l << " " << r;
+        if (found.x >= 0) {
+            ASSERT_EQ(found.wraps, a * found.x / m) << a << " " << m;
+        }
     }
 }
 
