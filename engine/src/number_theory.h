@@ -58,6 +58,35 @@ inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std:
     return LeastMultiplierWithWraps(a, m, l, r).x;
 }
 
+// x mod d through a double reciprocal of d in place of a division, which
+// costs tens of cycles: two for every class and window of the joint walk were
+// 4 to 7 % of off-even books' time. Preconditions: 1 <= d, 0 <= x < 2^62 and
+// x < 2^32 * d.
+// Proof: fl(x) = x (1 + e1), fl(1 / d) = (1 + e2) / d and the product rounds
+// by (1 + e3), |e| <= 2^-53, so it lies within 2^-50 * x / d < 2^-18 of x / d:
+// it truncates to floor(x / d) or one either side, and one correction each
+// way makes the remainder exact.
+class Modulus {
+public:
+    Modulus() noexcept = default;
+    explicit Modulus(std::int64_t d) noexcept : d_(d), reciprocal_(1.0 / static_cast<double>(d)) {
+        assert(d >= 1);
+    }
+
+    std::int64_t Reduce(std::int64_t x) const noexcept {
+        assert(x >= 0 && x < (std::int64_t{1} << 62) && x / d_ < (std::int64_t{1} << 32));
+        std::int64_t r = x - static_cast<std::int64_t>(static_cast<double>(x) * reciprocal_) * d_;
+        if (r < 0) r += d_;
+        if (r >= d_) r -= d_;
+        assert(r == x % d_);
+        return r;
+    }
+
+private:
+    std::int64_t d_ = 1;
+    double reciprocal_ = 1.0;
+};
+
 // A positive float widened to double as odd * 2^exponent, odd an odd integer
 // below 2^24. Precondition: value is positive, finite and a float's value.
 struct OddPower {

@@ -294,7 +294,6 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     assert(count >= 2 && bottom <= top && stride >= 1 && most >= 1 && most <= JOINT_HIT_CAPACITY);
     const ResidueWindow& first = windows[0];
     const std::int64_t length = top - bottom;  // the last k
-    const std::int64_t d1 = first.denominator;
     std::array<ClassResidue, MOST_WINDOWS> along{};
     for (int i = 0; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
@@ -306,15 +305,23 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     for (int i = 1; i < (lead.listed ? 2 : count); ++i)
         along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     const ResidueWindow reach = Reach(first, along[0].move, length / stride);
-    const std::int64_t topFirst = first.Residue(top);
+    std::array<Modulus, MOST_WINDOWS> modulus;
+    std::array<std::int64_t, MOST_WINDOWS> topResidue{};
+    for (int i = 0; i < count; ++i) {
+        modulus[i] = Modulus(windows[i].denominator);
+        topResidue[i] = windows[i].Residue(top);
+    }
+    // j < stride <= 2^14 (JOINT_LONGEST_STRIDE): rho(top - j) by Reduce.
+    const auto residueAt = [&](int i, std::int64_t j) {
+        return modulus[i].Reduce(topResidue[i] + j * windows[i].DownStep());
+    };
     const std::int64_t classes = std::min(stride, length + 1);
     hitCount = 0;
     for (std::int64_t j = 0; j < classes; ++j) {
-        const std::int64_t into =
-            reach.StepsInto((topFirst + j % d1 * first.DownStep()) % d1, first.DownStep());
+        const std::int64_t into = reach.StepsInto(residueAt(0, j), first.DownStep());
         if (into < 0 || into >= classes - j) break;
         j += into;
-        for (int i = 0; i < count; ++i) along[i].start = windows[i].Residue(top - j);
+        for (int i = 0; i < count; ++i) along[i].start = residueAt(i, j);
         const JointClass c{top, j, stride, (length - j) / stride, most};
         if (!WalkClass(windows, count, c, along, lead, hits, hitCount)) return false;
     }

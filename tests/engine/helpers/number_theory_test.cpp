@@ -86,6 +86,42 @@ TEST(LeastMultiplierInWindow, SeededAgainstEnumeration) {
     }
 }
 
+TEST(Modulus, ReducesAsTheRemainderDoes) {
+    const std::int64_t top = (std::int64_t{1} << 31) - 1;
+    const std::int64_t q32 = std::int64_t{1} << 32;
+    const struct {
+        std::int64_t d, x;
+    } edges[] = {
+        {1, 0},
+        {1, q32 - 1},  // the largest quotient allowed
+        {3, 3 * q32 - 1},
+        {3, 3 * (q32 - 1)},  // a multiple: the estimate may land one above
+        {top, 0},
+        {top, top - 1},
+        {top, top},
+        {top, (std::int64_t{1} << 62) - 1},  // the largest x
+        {top, top * (q32 - 2)},
+        {top, top * (q32 - 2) - 1},
+        {(std::int64_t{1} << 24) + 1, (std::int64_t{1} << 53) + 1},  // past the exact doubles
+    };
+    for (const auto& c : edges) {
+        EXPECT_EQ(Modulus(c.d).Reduce(c.x), c.x % c.d) << c.d << " " << c.x;
+    }
+    std::mt19937_64 random(0x5eed'7005);
+    for (int i = 0; i < 100'000; ++i) {
+        const int bits = std::uniform_int_distribution<int>(1, 31)(random);
+        const std::int64_t d =
+            std::uniform_int_distribution<std::int64_t>(1, (std::int64_t{1} << bits) - 1)(random);
+        const std::int64_t most = std::min((std::int64_t{1} << 62) - 1, q32 * d - 1);
+        const std::int64_t quotient =
+            std::uniform_int_distribution<std::int64_t>(0, most / d)(random);
+        // Multiples and their neighbours, where a truncation one off shows.
+        const std::int64_t x = std::clamp<std::int64_t>(
+            quotient * d + std::uniform_int_distribution<std::int64_t>(-1, 1)(random), 0, most);
+        ASSERT_EQ(Modulus(d).Reduce(x), x % d) << d << " " << x;
+    }
+}
+
 TEST(LastWhere, TableAndEveryGuess) {
     // holds(x) is x <= edge; the answer is the edge clamped into [lo - 1, hi].
     for (std::int64_t lo : {-3, 0, 1}) {
