@@ -68,7 +68,7 @@ inline std::int64_t LeastMultiplierInWindow(std::int64_t a, std::int64_t m, std:
 // way makes the remainder exact.
 class Modulus {
 public:
-    Modulus() noexcept = default;
+    Modulus() noexcept = default;  // only to be assigned: arrays of them stay uncleared
     explicit Modulus(std::int64_t d) noexcept : d_(d), reciprocal_(1.0 / static_cast<double>(d)) {
         assert(d >= 1);
     }
@@ -83,8 +83,8 @@ public:
     }
 
 private:
-    std::int64_t d_ = 1;
-    double reciprocal_ = 1.0;
+    std::int64_t d_;
+    double reciprocal_;
 };
 
 // A positive float widened to double as odd * 2^exponent, odd an odd integer

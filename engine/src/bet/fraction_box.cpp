@@ -430,8 +430,8 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
         return found;
     }
     assert(BlockSize() <= LONGEST_DRIFT_BLOCK);
-    std::array<std::int64_t, MOST_WINDOWS> residue{};
-    std::array<std::int64_t, MOST_WINDOWS> residueAt{};
+    std::array<std::int64_t, MOST_WINDOWS> residue;
+    std::array<std::int64_t, MOST_WINDOWS> residueAt;
     for (int i = 0; i < windowCount_; ++i) {
         residue[i] = fitted_[i].Residue(from);
         residueAt[i] = from;

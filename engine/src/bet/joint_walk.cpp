@@ -127,10 +127,13 @@ struct JointClass {
 
 // Along one class each window's residue moves by a fixed amount per t, the
 // same for every class of a stride.
+// The walks' arrays of windows are filled up to the count they are given and
+// read no further, so they are left uninitialised: clearing them cost the
+// even books' walks 5 to 8 % of their time.
 struct ClassResidue {
-    std::int64_t start = 0;  // at t = 0
-    std::int64_t move = 0;   // g * DownStep mod D
-    std::int64_t steppedMoves = 0;
+    std::int64_t start;  // at t = 0
+    std::int64_t move;   // g * DownStep mod D
+    std::int64_t steppedMoves;
 
     std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
         return (start + (t < d ? t : t % d) * move) % d;
@@ -151,7 +154,7 @@ struct LeadReturns {
     bool listed = false;  // the t inside are listed by windows[1]'s returns
     WindowReturns returns;
     // Each window's residue moves by shift[i][kind] at a return of that kind.
-    std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift{};
+    std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift;  // set when listed
 };
 
 LeadReturns ReturnsAlong(const Windows& windows, int count,
@@ -203,7 +206,7 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
         along[1].At(u, listing.denominator), along[1].move, end - u, along[1].steppedMoves);
     if (into < 0) return -1;
     u += into;
-    std::array<std::int64_t, MOST_WINDOWS> residue{};
+    std::array<std::int64_t, MOST_WINDOWS> residue;
     for (int i = 1; i < count; ++i) residue[i] = along[i].At(u, windows[i].denominator);
     std::int64_t offset = listing.OffsetFromLow(residue[1]);
     for (;;) {
@@ -294,10 +297,11 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     assert(count >= 2 && bottom <= top && stride >= 1 && most >= 1 && most <= JOINT_HIT_CAPACITY);
     const ResidueWindow& first = windows[0];
     const std::int64_t length = top - bottom;  // the last k
-    std::array<ClassResidue, MOST_WINDOWS> along{};
+    std::array<ClassResidue, MOST_WINDOWS> along;
     for (int i = 0; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
         along[i].move = stride % d * windows[i].DownStep() % d;
+        along[i].steppedMoves = WITHIN_STEPPED_MOVES;
     }
     const LeadReturns lead = ReturnsAlong(windows, count, along);
     // The first window is entered by solves only, and a listed stride steps
@@ -306,7 +310,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     const ResidueWindow reach = Reach(first, along[0].move, length / stride);
     std::array<Modulus, MOST_WINDOWS> modulus;
-    std::array<std::int64_t, MOST_WINDOWS> topResidue{};
+    std::array<std::int64_t, MOST_WINDOWS> topResidue;
     for (int i = 0; i < count; ++i) {
         modulus[i] = Modulus(windows[i].denominator);
         topResidue[i] = windows[i].Residue(top);

@@ -30,13 +30,15 @@ struct Strides {
 };
 
 // A block's windows: one per row whose fraction is followed, and the sum
-// windows (sum_windows.h), named by row or by RUNNER_COUNT + row.
-inline constexpr int MOST_WINDOWS = 2 * RUNNER_COUNT;
+// windows (sum_windows.h), plain or coupled with their row's own fraction,
+// named by row, by RUNNER_COUNT + row or by 2 * RUNNER_COUNT + row.
+inline constexpr int MOST_WINDOWS = 3 * RUNNER_COUNT;
 using Windows = std::array<ResidueWindow, MOST_WINDOWS>;
 using WindowIds = std::array<int, MOST_WINDOWS>;
 constexpr int SumWindowId(int row) noexcept { return RUNNER_COUNT + row; }
+constexpr int CoupledSumWindowId(int row) noexcept { return 2 * RUNNER_COUNT + row; }
 constexpr bool IsSumWindow(int id) noexcept { return id >= RUNNER_COUNT; }
-constexpr int SumWindowRow(int id) noexcept { return id - RUNNER_COUNT; }
+constexpr int SumWindowRow(int id) noexcept { return id % RUNNER_COUNT; }
 using JointHits = std::array<std::int64_t, JOINT_HIT_CAPACITY>;
 
 // Postcondition: true with hits[0..hitCount), highest first, every lead stake

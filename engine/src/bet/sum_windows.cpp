@@ -20,6 +20,34 @@ constexpr double PHASE_ERROR = 0x1p-49;
 
 double Fraction(double x) noexcept { return x - std::floor(x); }
 
+// What a sum window follows: its bounds [low, high] on the sum, alpha mod 1
+// and frac(top * alpha), each within PHASE_ERROR.
+struct SumBounds {
+    double low;
+    double high;
+    double alpha;
+    double phase;
+};
+
+// The window holding ((L * a) mod M) for every L of the block whose sum lies
+// in [low, high], the drift and the phase's error within room.
+ResidueWindow PlaceWindow(const SumBounds& sum, std::int64_t top, double room) noexcept {
+    const double modulus = static_cast<double>(SUM_WINDOW_MODULUS);
+    ResidueWindow window;
+    window.multiplier = static_cast<std::int64_t>(std::nearbyint(Fraction(sum.alpha) * modulus)) %
+                        SUM_WINDOW_MODULUS;
+    window.denominator = SUM_WINDOW_MODULUS;
+    const std::int64_t atTop = window.Residue(top);
+    const double shift = static_cast<double>(atTop) / modulus - Fraction(sum.phase);
+    const double start = Fraction(sum.low - room + shift);
+    const std::int64_t first = static_cast<std::int64_t>(start * modulus) - 2;
+    const double width = sum.high - sum.low + 2.0 * room;
+    const std::int64_t span = static_cast<std::int64_t>(width * modulus) + 4;
+    window.low = (first + SUM_WINDOW_MODULUS) % SUM_WINDOW_MODULUS;
+    window.high = (window.low + span) % SUM_WINDOW_MODULUS;
+    return window;
+}
+
 }  // namespace
 
 // Proof: row r profits only if G_r - (d'_r - 1) * f_r >= c_r >= shortfall_r
@@ -35,12 +63,20 @@ double Fraction(double x) noexcept { return x - std::floor(x); }
 // (a / M - alpha) <= 2^26 * (2^-32 + 2^-49) across the block, and is itself
 // taken from the exact rho_j(top) within PHASE_ERROR. The window is widened by
 // all of it, and by two residues for the roundings of the bounds.
+// The coupled window: with k = floor(d_r - 1) >= 1 (a row followed, so f_r is
+// rho_r / D_r less a whole number), H_r = G_r - k * f_r >= shortfall_r +
+// (d_r - 1 - k) * floor_r, the coefficient at least 0 (the others' floors
+// less k * ceiling_r lie lower, since a fitted window's need passes their
+// floors), and H_r <= the others' ceilings less k * floor_r; H_r is frac(L * alpha') plus a whole
+// number for alpha' = alpha - k * multiplier_r / D_r, whose part and phase
+// are taken mod D_r exactly (k < 2^16 and D_r < 2^24), a fourth term below 1
+// at most (the others are three at most beside the lead row), and the same
+// argument places it.
 int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls& shortfalls,
                     const std::array<double, RUNNER_COUNT>& floor,
                     const std::array<double, RUNNER_COUNT>& ceiling, Windows& windows,
                     WindowIds& ids, int count) const noexcept {
     assert(1 <= bottom && bottom <= top && top < SUM_WINDOW_MODULUS && top - bottom < (1 << 26));
-    const double modulus = static_cast<double>(SUM_WINDOW_MODULUS);
     const double drift = static_cast<double>(top - bottom + 1) * (0x1p-32 + 0x1p-48);
     const double room = drift + PHASE_ERROR;
     // Each followed row's multiplier_j / D_j and rho_j(top) / D_j, once for
@@ -59,34 +95,40 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         if (!shortfalls.binds[r]) continue;
         double lowest = 0.0;  // the others' floors
         double highest = 0.0;
-        double alpha = 0.0;  // the others' alphas, mod 1, within PHASE_ERROR
-        double phase = 0.0;  // frac(top * alpha), within PHASE_ERROR
+        SumBounds sum{0.0, 0.0, 0.0, 0.0};
         for (int j = 0; j < rows_.count; ++j) {
             if (j == r || rows_.normalised[j] == 1.0) continue;
             lowest += floor[j];
             highest += ceiling[j];
-            alpha += rowAlpha[j];
-            phase += rowPhase[j];
+            sum.alpha += rowAlpha[j];
+            sum.phase += rowPhase[j];
         }
-        const double own = (rows_.dividend[r] - 1.0) * floor[r];
-        const double low = std::max(lowest, shortfalls.shortfall[r] + own) - SUM_SLACK;
-        const double high = highest + SUM_SLACK;
-        const double width = high - low + 2.0 * room;
-        if (!(width <= SUM_WINDOW_WIDEST && high - low <= SUM_WINDOW_CUT * (highest - lowest)))
+        const double need = shortfalls.shortfall[r] + (rows_.dividend[r] - 1.0) * floor[r];
+        sum.low = std::max(lowest, need) - SUM_SLACK;
+        sum.high = highest + SUM_SLACK;
+        const double width = sum.high - sum.low + 2.0 * room;
+        if (!(width <= SUM_WINDOW_WIDEST &&
+              sum.high - sum.low <= SUM_WINDOW_CUT * (highest - lowest)))
             continue;
-        ResidueWindow window;
-        window.multiplier = static_cast<std::int64_t>(std::nearbyint(Fraction(alpha) * modulus)) %
-                            SUM_WINDOW_MODULUS;
-        window.denominator = SUM_WINDOW_MODULUS;
-        const std::int64_t atTop = window.Residue(top);
-        const double shift = static_cast<double>(atTop) / modulus - Fraction(phase);
-        const double start = Fraction(low - room + shift);
-        const std::int64_t first = static_cast<std::int64_t>(start * modulus) - 2;
-        const std::int64_t span = static_cast<std::int64_t>(width * modulus) + 4;
-        window.low = (first + SUM_WINDOW_MODULUS) % SUM_WINDOW_MODULUS;
-        window.high = (window.low + span) % SUM_WINDOW_MODULUS;
-        windows[count] = window;
+        assert(count + 2 <= MOST_WINDOWS);
+        windows[count] = PlaceWindow(sum, top, room);
         ids[count++] = SumWindowId(r);
+        const double k = std::floor(rows_.dividend[r] - 1.0);
+        if (rows_.normalised[r] == 1.0 || k < 1.0) continue;
+        SumBounds coupled = sum;
+        coupled.low = need - k * floor[r] - SUM_SLACK;
+        coupled.high = highest - k * floor[r] + SUM_SLACK;
+        if (coupled.high - coupled.low + 2.0 * room > SUM_WINDOW_WIDEST) continue;
+        // -k * f_r's share: (-k * multiplier_r) and (-k * rho_r(top)) mod D_r.
+        const std::int64_t d = rowWindows_[r].denominator;
+        const auto times = [&](std::int64_t residue) {
+            const std::int64_t whole = static_cast<std::int64_t>(k) % d * residue % d;
+            return static_cast<double>((d - whole) % d) / static_cast<double>(d);
+        };
+        coupled.alpha += times(rowWindows_[r].multiplier);
+        coupled.phase += times(rowWindows_[r].Residue(top));
+        windows[count] = PlaceWindow(coupled, top, room);
+        ids[count++] = CoupledSumWindowId(r);
     }
     return count;
 }

@@ -4,7 +4,9 @@
 // short interval (a row whose P is nil or negative near c = 2 needs the
 // others' sum near 2, though each of them may lie anywhere in [0, 1)), the
 // box follows G_r through the residue of L times the sum of their alphas,
-// a window the product of one interval per row cannot say.
+// a window the product of one interval per row cannot say. Beside it, a
+// window on H_r = G_r - k * f_r for the whole k = floor(d_r - 1) keeps what
+// the row's own fraction asks of the sum.
 #pragma once
 
 #include "joint_walk.h"
@@ -24,8 +26,9 @@ public:
     SumWindows(const LeadRows& rows, const Windows& rowWindows) noexcept
         : rows_(rows), rowWindows_(rowWindows) {}
 
-    // Postcondition: appends to windows[count..) (and ids) a window for each
-    // row whose others' sum it bounds to a short interval, each holding
+    // Postcondition: appends to windows[count..) (and ids) a window, and its
+    // coupled one, for each row whose others' sum it bounds to a short
+    // interval, each holding
     // (L * multiplier) mod SUM_WINDOW_MODULUS for every lead stake L of [bottom,
     // top] whose step profits and whose fractions lie within [floor,
     // ceiling]; returns the new count. Preconditions: shortfalls hold over the

@@ -374,9 +374,19 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let
 // through hundreds of times the lead stakes that can profit; the sum windows
-// follow the sum itself.
+// follow the sum itself, and the coupled ones the sum less k times the row's
+// own fraction, which the box may hold near 0.
 TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
     ExpectCountsWithin({
+        // With the plain sum windows alone 49,867 steps, 413,025 walk moves
+        // and 236 boxes (14 ms); today 19,291, 184,307 and 165 (3 ms): the
+        // plain ones let through candidates where the row's fraction sits a
+        // little above its floor, each failing by a few hundredths of a
+        // dollar. Found by worst_hunt (off-even, seed 19).
+        {"five off-even rows, one with P < 0 and its fraction near 0",
+         MakeSheet({0x1.af2666p+1f, 0x1.29dad8p+3f, 0x1.7a711ap+1f, 0x1.9e6f22p+3f, 0x1.63140cp+2f},
+                   1'923'763'254, StakeMode::Bet),
+         {25'000, 250'000, 200}},
         // Without sum windows 136,298 steps, 1,576,034 walk moves and 2,037
         // boxes (85 ms); today 19,721, 127,503 and 528 (8 ms).
         {"five off-even rows, one with P < 0",

@@ -305,6 +305,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
         differential::WorstSheetSource source(differential::WorstFamily::BetRowWithoutProfit, 31);
         int fitted = 0;
         int checked = 0;
+        int coupledChecked = 0;
         for (int i = 0; i < 400; ++i) {
             const NearEvenBook book = WithBlockTop(source.Next(), random);
             const LeadRows& rows = book.rows;
@@ -313,6 +314,15 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
             std::array<double, RUNNER_COUNT> floor{};
             std::array<double, RUNNER_COUNT> ceiling{};
             StartLimits(rows, floor, ceiling);
+            // Every other book a row's own fraction held to a short interval,
+            // as a tight box holds a row whose P is negative: the coupled
+            // window's bounds then move with its floor.
+            if (i % 2 == 1) {
+                const int held = static_cast<int>(random() % rows.count);
+                const double width = std::uniform_real_distribution<double>(0.01, 0.1)(random);
+                floor[held] = std::uniform_real_distribution<double>(0.0, 0.8)(random);
+                ceiling[held] = std::min(ceiling[held], floor[held] + width);
+            }
             bet::BlockShortfalls shortfalls;
             for (int r = 0; r < rows.count; ++r) {
                 double others = 0.0;
@@ -347,6 +357,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
                         shortfalls.shortfall[r] + (rows.dividend[r] - 1.0L) * f[r] + f[r] - sum;
                     if (need > 0.0L) continue;
                     ++checked;
+                    coupledChecked += ids[w] == bet::CoupledSumWindowId(r);
                     ASSERT_TRUE(windows[w].Holds(windows[w].Residue(lead)))
                         << i << " window of row " << r << " at " << lead;
                 }
@@ -355,6 +366,7 @@ TEST(SumWindows, HoldEveryLeadStakeMeetingItsRow) {
         // The fixture still fits windows and reaches lead stakes inside them.
         EXPECT_GT(fitted, 100);
         EXPECT_GT(checked, 10000);
+        EXPECT_GT(coupledChecked, 1000);
     }
 }
 
