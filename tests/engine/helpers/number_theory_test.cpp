@@ -99,9 +99,10 @@ TEST(Modulus, ReducesAsTheRemainderDoes) {
         {top, 0},
         {top, top - 1},
         {top, top},
-        {top, (std::int64_t{1} << 62) - 1},  // the largest x
-        {top, top * (q32 - 2)},
-        {top, top * (q32 - 2) - 1},
+        {top, top * top},  // a multiple near 2^62
+        {top, top * top - 1},
+        {top, top * top + top - 1},
+        {std::int64_t{1} << 30, (std::int64_t{1} << 62) - 1},        // the largest x and quotient
         {(std::int64_t{1} << 24) + 1, (std::int64_t{1} << 53) + 1},  // past the exact doubles
     };
     for (const auto& c : edges) {
