@@ -258,6 +258,13 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
             leadStake = blockBottom_ - 1;
             continue;
         }
+        // On tied books, whose budget is short, a walk that spent it has
+        // found no candidate, and the block may still double: counted as one,
+        // it kept every block of `bet 2113087366 0x1.400002p+1 0x1.3ffffep+1
+        // 0x1.400004p+2` at the base length (1,553 boxes; 15 so, and 24 with
+        // the longer budget). Off-even books stop seldom, and longer blocks
+        // there cost up to a third more.
+        if (stopped_ && Tied()) return found;
         if (BlockSize() <= blockLength_) {
             // A block of the base length walked jointly that has given one
             // candidate still lets the next double: on near-tied books the
@@ -374,6 +381,10 @@ double FractionBoxWalk::CandidateShare() const noexcept {
     return share;
 }
 
+bool FractionBoxWalk::Tied() const noexcept {
+    return tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions);
+}
+
 void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
                                  std::int64_t length) noexcept {
     CountBox();
@@ -384,7 +395,7 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
     std::array<double, RUNNER_COUNT> ceiling = startCeiling_;
     const BlockShortfalls shortfalls =
         ShortfallsOver(perDollarUp_, rows_.count, blockBottom_, blockTop_);
-    const bool tied = tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions);
+    const bool tied = Tied();
     const int rounds = tied ? TIED_BOX_ROUNDS : BOX_ROUNDS;
     empty_ = !BoxFractions(rows_, shortfalls, floor, ceiling, rounds);
     if (!empty_ && tied) {
@@ -466,7 +477,8 @@ std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failur
     FractionBoxWalk* walk = walk_.get();
     if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
         walk = &walk_.Build(rows_);
-        budget_.Build(Uses(Shortcut::BetWalkBudget));
+        budget_.Build(Uses(Shortcut::BetWalkBudget),
+                      walk->Tied() ? WalkBudget::MOST_TIED : WalkBudget::MOST);
     }
     if (walk == nullptr || !walk->Applies()) return failure.leadStake;
     WalkBudget& budget = *budget_.get();

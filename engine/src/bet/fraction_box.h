@@ -55,6 +55,8 @@ public:
     std::int64_t HighestCandidate(std::int64_t top, std::int64_t least,
                                   std::int64_t moves = WalkBudget::UNLIMITED) noexcept;
     bool Stopped() const noexcept { return stopped_; }
+    // The book's rows are tied (tied_fractions.h), and that shortcut is used.
+    bool Tied() const noexcept;
 
 private:
     void Build(std::int64_t top, std::int64_t least) noexcept;

@@ -30,13 +30,20 @@ public:
     // failing step to the period shift and the jump, which settle the even
     // books above; widest budgets of 2^6, 2^10 and 2^16 rounds left that sheet
     // at 0.17, 1.3 and 2.7 s, and 16 costs the off-even books a fifth more
-    // steps and no time.
+    // steps and no time. On books whose rows are tied (tied_fractions.h, the
+    // even books of small whole dividends) the period shift and the jump pay
+    // sooner: 4 there took the slowest from 126 to 137 million instructions
+    // to 85 to 101 (`bet 2085588891 0x1.80001cp+1 0x1.7ffff2p+1 0x1.1fffeap+2
+    // 0x1.20000ep+3` 126.0 to 86.9); the off-even books, which have no ties,
+    // lost up to a third at 4.
     static constexpr std::int64_t LEAST = 2;
     static constexpr std::int64_t MOST = 16;
-    static constexpr std::int64_t FIRST = MOST;
+    static constexpr std::int64_t MOST_TIED = 4;
     static constexpr std::int64_t UNLIMITED = std::numeric_limits<std::int64_t>::max();
 
-    explicit WalkBudget(bool used) noexcept : moves_(used ? FIRST : UNLIMITED), used_(used) {}
+    // Starts at the widest budget, most.
+    WalkBudget(bool used, std::int64_t most) noexcept
+        : moves_(used ? most : UNLIMITED), most_(most), used_(used) {}
 
     std::int64_t Moves() const noexcept { return moves_; }
 
@@ -55,10 +62,11 @@ public:
 
 private:
     void Widen() noexcept {
-        if (used_) moves_ = std::min(MOST, moves_ * 2);
+        if (used_) moves_ = std::min(most_, moves_ * 2);
     }
 
     std::int64_t moves_;
+    std::int64_t most_;
     bool used_;
 };
 

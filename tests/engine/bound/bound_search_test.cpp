@@ -163,6 +163,13 @@ TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
          MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
                    1'407'926'972, StakeMode::Bet),
          {500'000, 4'000'000}},
+        // even-small: with the off-even books' budget of 16 rounds, 127,359
+        // steps and 650,308 walk moves; today 134,027 and 202,420, since the
+        // budget on tied books is 4.
+        {"3, 3, 4.5 and 9, each nudged, no step profits",
+         MakeSheet({0x1.80001cp+1f, 0x1.7ffff2p+1f, 0x1.1fffeap+2f, 0x1.20000ep+3f}, 2'085'588'891,
+                   StakeMode::Bet),
+         {160'000, 300'000, 4'000}},
     });
 }
 
