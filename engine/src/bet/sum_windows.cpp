@@ -65,13 +65,13 @@ ResidueWindow PlaceWindow(const SumBounds& sum, std::int64_t top, double room) n
 // all of it, and by two residues for the roundings of the bounds.
 // The coupled window: with k = floor(d_r - 1) >= 1 (a row followed, so f_r is
 // rho_r / D_r less a whole number), H_r = G_r - k * f_r >= shortfall_r +
-// (d_r - 1 - k) * floor_r, the coefficient at least 0 (the others' floors
-// less k * ceiling_r lie lower, since a fitted window's need passes their
-// floors), and H_r <= the others' ceilings less k * floor_r; H_r is frac(L * alpha') plus a whole
-// number for alpha' = alpha - k * multiplier_r / D_r, whose part and phase
-// are taken mod D_r exactly (k < 2^16 and D_r < 2^24), a fourth term below 1
-// at most (the others are three at most beside the lead row), and the same
-// argument places it.
+// (d_r - 1 - k) * floor_r, the coefficient at least 0, and H_r <= the
+// others' ceilings less k * floor_r: the plain bounds less k * floor_r,
+// since a fitted window's need passes the others' floors. H_r is
+// frac(L * alpha') plus a whole number for alpha' = alpha - k * multiplier_r
+// / D_r, whose part and phase are taken mod D_r exactly (k < 2^16 and D_r <
+// 2^24), a fourth term below 1 at most (the others are three at most beside
+// the lead row), and the same argument places it.
 int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls& shortfalls,
                     const std::array<double, RUNNER_COUNT>& floor,
                     const std::array<double, RUNNER_COUNT>& ceiling, Windows& windows,
@@ -115,15 +115,16 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         ids[count++] = SumWindowId(r);
         const double k = std::floor(rows_.dividend[r] - 1.0);
         if (rows_.normalised[r] == 1.0 || k < 1.0) continue;
+        // need passes lowest (else the window cuts nothing of the others'
+        // range), so the coupled bounds are the plain ones less k * floor_r.
         SumBounds coupled = sum;
-        coupled.low = need - k * floor[r] - SUM_SLACK;
-        coupled.high = highest - k * floor[r] + SUM_SLACK;
-        if (coupled.high - coupled.low + 2.0 * room > SUM_WINDOW_WIDEST) continue;
+        coupled.low -= k * floor[r];
+        coupled.high -= k * floor[r];
         // -k * f_r's share: (-k * multiplier_r) and (-k * rho_r(top)) mod D_r.
         const std::int64_t d = rowWindows_[r].denominator;
+        const std::int64_t whole = static_cast<std::int64_t>(k) % d;
         const auto times = [&](std::int64_t residue) {
-            const std::int64_t whole = static_cast<std::int64_t>(k) % d * residue % d;
-            return static_cast<double>((d - whole) % d) / static_cast<double>(d);
+            return static_cast<double>((d - whole * residue % d) % d) / static_cast<double>(d);
         };
         coupled.alpha += times(rowWindows_[r].multiplier);
         coupled.phase += times(rowWindows_[r].Residue(top));
