@@ -226,12 +226,15 @@ inline double ReciprocalRemainder(double n, double r) noexcept {
 }
 
 // Only speed depends on it: a window a few hundredths wide or wider is mostly
-// met within a few dozen moves, each an addition, where StepsInto's solve
-// costs a dozen divisions (the joint walk's other windows on off-even books,
+// met within a few moves, each an addition, where StepsInto's solve costs
+// two divisions a level (the joint walk's other windows on off-even books,
 // 19 to 9 ms on one sheet; the row-by-row walk's windows of a tenth to a half
 // on an even book of 3, 3, 4.5 and 9, 25 to 19 ms); narrower windows lose at
-// most these additions.
-inline constexpr std::int64_t WITHIN_STEPPED_MOVES = 32;
+// most these additions. It was 32 while a solve took five divisions a level;
+// since, 8 took the off-even books 3 to 11 % faster (`bet 1462494800
+// 0x1.61039p+3 0x1.f44378p+3 0x1.cb8e6p+0 0x1.dbc0f2p+2 0x1.a01ddp+2` 10.9 to
+// 9.8 ms) and no sheet of 61 slower; 4 and 2 cost the even books 3 to 10 %.
+inline constexpr std::int64_t WITHIN_STEPPED_MOVES = 8;
 
 // Where a residue inside a window of width w (offset o from its low end,
 // 0 <= o < w) comes back inside as it moves by a fixed step mod D: after k1

@@ -411,13 +411,14 @@ TEST(ResidueWindow, SteppedMovesStopWhereTheResiduesComeRound) {
         const char* what;
     };
     const Case cases[] = {
-        {8000, 1001, 100, 8, "eight classes drifting by 8"},
-        {8000, 1499, 100, 16, "sixteen classes drifting by 16"},
-        {8000, 1500, 100, 16, "sixteen classes, no drift"},
+        {8000, 1143, 100, 7, "seven classes drifting by 1"},
+        {8000, 1999, 100, 4, "four classes drifting by 4"},
+        {8000, 2000, 100, 4, "four classes, no drift"},
+        {8000, 1001, 100, WITHIN_STEPPED_MOVES, "eight classes: as many moves as are stepped"},
         {1000, 333, 10, 3, "three classes drifting by 1"},
         {8000, 3, 10, 1, "a slow drift, far to go"},
         {8000, 0, 100, 1, "no move at all"},
-        {1000, 7, 600, WITHIN_STEPPED_MOVES, "a slow drift into a wide window"},
+        {1000, 30, 600, WITHIN_STEPPED_MOVES, "a drift into a wide window"},
         {8000, 1001, 2000, WITHIN_STEPPED_MOVES, "a window no class can miss for long"},
         {8000, 1234, 10, WITHIN_STEPPED_MOVES, "no cycle within the moves"},
     };
