@@ -157,12 +157,13 @@ struct LeadReturns {
     std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift;  // set when listed
 };
 
-LeadReturns ReturnsAlong(const Windows& windows, int count,
-                         const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
-    LeadReturns lead;
+// Fills lead in place: its shifts past count stay unset, and a copy would
+// read them.
+void ReturnsAlong(const Windows& windows, int count,
+                  const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead) noexcept {
     for (int i = 1; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
-        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) return lead;
+        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) return;
     }
     lead.listed = true;
     lead.returns = windows[1].Returns(along[1].move);
@@ -171,7 +172,6 @@ LeadReturns ReturnsAlong(const Windows& windows, int count,
         for (int kind = 0; kind < 3; ++kind)
             lead.shift[i][kind] = lead.returns.moves[kind] % d * along[i].move % d;
     }
-    return lead;
 }
 
 // InsideTheOthers one window at a time: each StepsIntoWithin passes only u
@@ -303,7 +303,8 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         along[i].move = stride % d * windows[i].DownStep() % d;
         along[i].steppedMoves = WITHIN_STEPPED_MOVES;
     }
-    const LeadReturns lead = ReturnsAlong(windows, count, along);
+    LeadReturns lead;
+    ReturnsAlong(windows, count, along, lead);
     // The first window is entered by solves only, and a listed stride steps
     // into its listing window alone.
     for (int i = 1; i < (lead.listed ? 2 : count); ++i)
