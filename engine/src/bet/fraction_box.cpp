@@ -477,8 +477,7 @@ std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failur
     FractionBoxWalk* walk = walk_.get();
     if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
         walk = &walk_.Build(rows_);
-        budget_.Build(Uses(Shortcut::BetWalkBudget),
-                      walk->Tied() ? WalkBudget::MOST_TIED : WalkBudget::MOST);
+        budget_.Build(Uses(Shortcut::BetWalkBudget), walk->Tied());
     }
     if (walk == nullptr || !walk->Applies()) return failure.leadStake;
     WalkBudget& budget = *budget_.get();

@@ -127,9 +127,6 @@ struct JointClass {
 
 // Along one class each window's residue moves by a fixed amount per t, the
 // same for every class of a stride.
-// The walks' arrays of windows are filled up to the count they are given and
-// read no further, so they are left uninitialised: clearing them cost the
-// even books' walks 5 to 8 % of their time.
 struct ClassResidue {
     std::int64_t start;  // at t = 0
     std::int64_t move;   // g * DownStep mod D

@@ -31,7 +31,10 @@ struct Strides {
 
 // A block's windows: one per row whose fraction is followed, and the sum
 // windows (sum_windows.h), plain or coupled with their row's own fraction,
-// named by row, by RUNNER_COUNT + row or by 2 * RUNNER_COUNT + row.
+// named by row, by RUNNER_COUNT + row or by 2 * RUNNER_COUNT + row. The
+// walks' arrays of MOST_WINDOWS are filled up to the count in use and read
+// and copied no further, so they are left uncleared: clearing them cost the
+// even books' walks 5 to 8 % of their time.
 inline constexpr int MOST_WINDOWS = 3 * RUNNER_COUNT;
 using Windows = std::array<ResidueWindow, MOST_WINDOWS>;
 using WindowIds = std::array<int, MOST_WINDOWS>;

@@ -41,9 +41,9 @@ public:
     static constexpr std::int64_t MOST_TIED = 4;
     static constexpr std::int64_t UNLIMITED = std::numeric_limits<std::int64_t>::max();
 
-    // Starts at the widest budget, most.
-    WalkBudget(bool used, std::int64_t most) noexcept
-        : moves_(used ? most : UNLIMITED), most_(most), used_(used) {}
+    // Starts at the widest budget, MOST_TIED on a book whose rows are tied.
+    WalkBudget(bool used, bool tied) noexcept
+        : most_(tied ? MOST_TIED : MOST), moves_(used ? most_ : UNLIMITED), used_(used) {}
 
     std::int64_t Moves() const noexcept { return moves_; }
 
@@ -65,8 +65,8 @@ private:
         if (used_) moves_ = std::min(most_, moves_ * 2);
     }
 
-    std::int64_t moves_;
     std::int64_t most_;
+    std::int64_t moves_;
     bool used_;
 };
 
