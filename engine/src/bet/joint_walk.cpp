@@ -20,8 +20,16 @@ constexpr std::int64_t LONGEST_JOINT_STRETCH = 1 << 26;
 // leaves a stretch after its first candidate.
 constexpr int JOINT_FEW_HITS = 8;
 // Where the two windows share more than this part of the lead stakes the
-// row-by-row walk meets one of them within a few moves, faster than listing.
+// row-by-row walk meets one of them within a few moves, faster than listing;
+// unless all of the windows together let through less than JOINT_SPARSEST:
+// then the rounds between candidates move a few lead stakes each (`bet
+// 966773235 0x1.184852p+3 0x1.144b8ap+3 0x1.ba6d3ap+3 0x1.bb29c2p+3
+// 0x1.994a04p+0`: four windows of a seventh each, candidates 3,000 lead
+// stakes apart, 562,194 rounds, 116 million instructions; 38 million
+// jointly). At 2^-9 even books of small whole dividends were walked jointly
+// too and took up to 5 % longer. Only speed depends on them.
 constexpr double JOINT_DENSEST = 0x1p-6;
+constexpr double JOINT_SPARSEST = 0x1p-10;
 
 // Speed only: the stride whose walk takes the fewest solves, about one per
 // class whose drift brings it into the first window, g * (width + drift * K /
@@ -344,10 +352,12 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
     // A sum window thins out what the rows' windows let through without
     // making the row-by-row walk's moves fewer, so it counts as well.
     double densest = share[0] * share[1];
+    double together = densest;
     for (int k = 2; k < count; ++k) {
         if (IsSumWindow(ids[k])) densest *= share[k];
+        together *= share[k];
     }
-    if (densest > JOINT_DENSEST) return false;
+    if (densest > JOINT_DENSEST && together >= JOINT_SPARSEST) return false;
     first_ = ids[0];
     if (!hasStrides_[first_]) {
         strides_[first_] = RecordStrides(windows[0]);

@@ -377,6 +377,21 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
     });
 }
 
+// Found by worst_hunt (row P <= 0, seed 29): four windows of a seventh each,
+// which the row-by-row walk meets within a few moves one by one, but which
+// together let through a lead stake in 3,000; walked row by row each round
+// moved three lead stakes, and most walks ran out of their budget.
+TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
+    ExpectCountsWithin({
+        // Row by row 158,736 steps and 562,194 walk moves (17 ms); today
+        // 19,475 and 74,200 (4 ms).
+        {"four off-even rows near 8.7 and 13.8, the lead's P < 0",
+         MakeSheet({0x1.184852p+3f, 0x1.144b8ap+3f, 0x1.ba6d3ap+3f, 0x1.bb29c2p+3f, 0x1.994a04p+0f},
+                   966'773'235, StakeMode::Bet),
+         {30'000, 120'000}},
+    });
+}
+
 // Books with a row whose P is nil or negative, found by worst_hunt: where
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let
