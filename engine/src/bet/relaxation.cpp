@@ -451,11 +451,36 @@ std::int64_t RelaxationSkip::SliceLength() const noexcept {
                       longestSlice_);
 }
 
+namespace {
+
+// How many lead stakes the ranges hold, each once. An insertion sort: a
+// few ranges, and std::sort's code would not fit the Windows command line's
+// size.
+std::int64_t HeldLeadStakes(const LeadRanges& ranges) noexcept {
+    std::array<LeadRange, MOST_CASES> sorted;
+    for (int k = 0; k < ranges.count; ++k) {
+        int at = k;
+        for (; at > 0 && sorted[at - 1].lowest > ranges.range[k].lowest; --at)
+            sorted[at] = sorted[at - 1];
+        sorted[at] = ranges.range[k];
+    }
+    std::int64_t held = 0;
+    std::int64_t reached = 0;  // every lead stake is at least 1
+    for (int k = 0; k < ranges.count; ++k) {
+        const std::int64_t low = std::max(sorted[k].lowest, reached + 1);
+        if (sorted[k].highest >= low) held += sorted[k].highest - low + 1;
+        reached = std::max(reached, sorted[k].highest);
+    }
+    return held;
+}
+
+}  // namespace
+
 std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lowest) noexcept {
     if (sliceLength_ == 0) sliceLength_ = SliceLength();
     while (from >= lowest) {
         if (!(from >= sliceBottom_ && from <= sliceTop_)) {
-            if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES) {
+            if (programs_ > MOST_PROGRAMS - 2 * MOST_CASES || idleSlices_ >= IDLE_SLICES) {
                 oneByOne_ = false;
                 return from;
             }
@@ -463,6 +488,9 @@ std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lo
             sliceBottom_ = std::max(lowest, from - sliceLength_ + 1);
             ranges_ = RelaxLeadStakes(rows_, sliceBottom_, sliceTop_);
             programs_ += ranges_.programs;
+            const std::int64_t size = sliceTop_ - sliceBottom_ + 1;
+            const bool idle = size - size / IDLE_SLICE_SHARE <= HeldLeadStakes(ranges_);
+            idleSlices_ = idle ? idleSlices_ + 1 : 0;
         }
         const std::int64_t found = HighestRelaxedLead(ranges_, from, sliceBottom_);
         if (found >= sliceBottom_) {

@@ -99,6 +99,16 @@ inline constexpr double NEAR_TIE = 0x1p-20;
 inline constexpr int MOST_PROGRAMS = 512;
 // Some 0.1 ms of steps.
 inline constexpr std::int64_t ONE_BY_ONE = 1 << 12;
+// After this many slices in a row whose ranges hold all of the slice but a
+// hundredth, the relaxation rules nothing out on this book and stops as it
+// does past MOST_PROGRAMS: on even books of small whole dividends with no
+// answer every slice was so, and its programs a tenth of the search (`bet
+// 1419689860 0x1.ffffeep+1 0x1.80001cp+1 0x1.fffffap+2 0x1.7ffff2p+4
+// 0x1.ffffe8p+1`: 121.8 million instructions, 108.1 so; `bet 1383236662
+// 0x1.7ffff2p+1 0x1.80001cp+1 0x1.1fffe4p+2 0x1.20001ap+3`: 84.9, 56.9).
+// Only speed depends on it.
+inline constexpr int IDLE_SLICES = 2;
+inline constexpr std::int64_t IDLE_SLICE_SHARE = 100;  // held: all but 1 / this
 
 // The relaxation over slices of lead stakes from the top, each short enough
 // (1 / the largest near tie's drift) that its relations have a few values of
@@ -129,6 +139,7 @@ private:
     std::int64_t sliceBottom_ = 1;
     std::int64_t sliceTop_ = 0;  // no slice yet
     int programs_ = 0;
+    int idleSlices_ = 0;  // slices in a row whose ranges held nearly all of them
     bool oneByOne_ = false;
     LeadRanges ranges_;
 };

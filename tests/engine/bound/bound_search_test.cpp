@@ -392,6 +392,21 @@ TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
     });
 }
 
+// Even books of small whole dividends with no answer, where every slice's
+// ranges hold nearly all of it: the relaxation stops after two such slices
+// rather than at its cap of programs, and no longer steps one lead stake at
+// a time through ranges that rule nothing out.
+TEST(BoundSearchSteps, ARelaxationThatRulesNothingOutStops) {
+    ExpectCountsWithin({
+        // At the cap 147,095 steps (84.9 million instructions); today 84,520
+        // (56.9 million).
+        {"3, 3, 4.5, 9, no step profits",
+         MakeSheet({0x1.7ffff2p+1f, 0x1.80001cp+1f, 0x1.1fffe4p+2f, 0x1.20001ap+3f}, 1'383'236'662,
+                   StakeMode::Bet),
+         {100'000, 200'000}},
+    });
+}
+
 // Books with a row whose P is nil or negative, found by worst_hunt: where
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let
