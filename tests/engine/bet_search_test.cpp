@@ -199,7 +199,8 @@ TEST(BetSearchSteps, JointWalk) {
 // bound 0 / 30, fraction bound 11 / 33,080, relaxation 0 / 456 moves (with
 // the tied fractions on, its steps are theirs), period shift 138 / 12,353,
 // fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, sum
-// windows 15,726 / 31,434, joint walk 4,758 / 60,249 moves.
+// windows 15,726 / 31,434, joint walk 4,758 / 60,249 moves, class shift
+// 41,860 / 134,618.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -233,14 +234,17 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
              {0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
              275'772'832, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
-        // An even book of 3, 3, 4.5 and 9, each nudged (bound_hunt), at an
-        // amount where it takes tens of milliseconds without the budget
-        // (76,899 walk moves with it, 1,866,535 without). The sheet of
-        // tests/engine/bound that took 2.4 s no longer shows it since its
-        // blocks grew (608 and 616 moves at 800,000,000).
+        // Five off-even rows (worst_hunt): 121,850 walk moves with the
+        // budget, 236,655 without. The even books it was first for no longer
+        // reach the box since the class shift.
         {Shortcut::BetWalkBudget,
-         {MakeSheet({0x1.80001cp+1f, 0x1.7ffff2p+1f, 0x1.1fffeap+2f, 0x1.20000ep+3f}, 500'000'000,
-                    StakeMode::Bet)}},
+         {MakeSheet({0x1.353ddap+1f, 0x1.817798p+3f, 0x1.17a828p+3f, 0x1.1d99ap+3f, 0x1.cec444p+1f},
+                    1'568'014'069, StakeMode::Bet)}},
+        // 4, 3, 8, 24 and 4, each nudged, no step profits (bound_hunt).
+        {Shortcut::BetClassShift,
+         {MakeSheet(
+             {0x1.ffffeep+1f, 0x1.80001cp+1f, 0x1.fffffap+2f, 0x1.7ffff2p+4f, 0x1.ffffe8p+1f},
+             1'419'689'860, StakeMode::Bet)}},
     };
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {

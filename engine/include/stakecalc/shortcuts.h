@@ -14,6 +14,7 @@ enum class Shortcut : std::uint8_t {
     BetFractionBound,
     BetRelaxation,
     BetPeriodShift,
+    BetClassShift,
     BetFractionBox,
     BetTiedFractions,
     BetSumWindows,
@@ -27,14 +28,15 @@ enum class Shortcut : std::uint8_t {
     ProfitFractionBox,
 };
 
-inline constexpr int SHORTCUT_COUNT = 15;
+inline constexpr int SHORTCUT_COUNT = 16;
 
 inline constexpr Shortcut ALL_SHORTCUTS[SHORTCUT_COUNT] = {
-    Shortcut::BetTotalBound,         Shortcut::BetFractionBound, Shortcut::BetRelaxation,
-    Shortcut::BetPeriodShift,        Shortcut::BetFractionBox,   Shortcut::BetTiedFractions,
-    Shortcut::BetSumWindows,         Shortcut::BetJointWalk,     Shortcut::BetWalkBudget,
-    Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,  Shortcut::ProfitWindowBracket,
-    Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod, Shortcut::ProfitFractionBox,
+    Shortcut::BetTotalBound,       Shortcut::BetFractionBound,      Shortcut::BetRelaxation,
+    Shortcut::BetPeriodShift,      Shortcut::BetClassShift,         Shortcut::BetFractionBox,
+    Shortcut::BetTiedFractions,    Shortcut::BetSumWindows,         Shortcut::BetJointWalk,
+    Shortcut::BetWalkBudget,       Shortcut::ProfitSteadyStretches, Shortcut::ProfitExactRate,
+    Shortcut::ProfitWindowBracket, Shortcut::ProfitExactPeriod,     Shortcut::ProfitNearPeriod,
+    Shortcut::ProfitFractionBox,
 };
 
 inline const char* ShortcutName(Shortcut shortcut) noexcept {
@@ -47,6 +49,8 @@ inline const char* ShortcutName(Shortcut shortcut) noexcept {
             return "Bet relaxation";
         case Shortcut::BetPeriodShift:
             return "Bet period shift";
+        case Shortcut::BetClassShift:
+            return "Bet class shift";
         case Shortcut::BetFractionBox:
             return "Bet fraction box";
         case Shortcut::BetTiedFractions:

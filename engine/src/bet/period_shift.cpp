@@ -1,9 +1,11 @@
 #include "period_shift.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "shortcut_switch.h"
 
@@ -42,6 +44,18 @@ constexpr std::int64_t LEAST_PAYING_YIELD = 64;
 constexpr std::int64_t REMEASURE_EVERY = 8;
 constexpr std::int64_t REMEASURE_HIGH = 32;
 constexpr double OUTPACED = 4.0;
+// Up to this period each class of lead stakes modulo P is shifted on its own
+// (the class shift), the highest not yet ruled out first, for up to
+// SWEPT_EVENTS_PER_CLASS failing steps a class per attempt. A skip of the
+// whole period ends at the first break of any class; a class's own run ends
+// only at its own. On even books of small whole dividends each nudged (period
+// 8 or 24) that took `bet 1419689860 0x1.ffffeep+1 0x1.80001cp+1
+// 0x1.fffffap+2 0x1.7ffff2p+4 0x1.ffffe8p+1` from 108 to 18 million
+// instructions. Near-tied books have longer periods, whose classes' runs are
+// a few dozen periods each either way; shifting those by class (up to 256)
+// took up to 25 times as long. Only speed depends on them.
+constexpr std::int64_t LONGEST_SWEPT_PERIOD = 64;
+constexpr std::int64_t SWEPT_EVENTS_PER_CLASS = 32;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -158,45 +172,61 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
 
 using FailingRows = std::array<int, LONGEST_PERIOD>;  // a failing row per lead stake of a period
 
-// How many periods down from the block at top every fraction the shift needs
-// stays on one side of a whole dollar, each moving by its drop's distance from
-// a whole dollar per period. Only an estimate: the shift checks it.
+// How many periods down from lead stake L, failing on row r, every fraction
+// its shift needs stays on one side of a whole dollar, each moving by its
+// drop's distance from a whole dollar per period. Only an estimate: the shift
+// checks it.
 std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
-                                        std::int64_t top, const FailingRows& failing) noexcept {
+                                        std::int64_t leadStake, int r) noexcept {
     double periods = 0x1p40;  // beyond any run: at most 2^31 lead stakes are searched
     const auto keep = [&periods](double fraction, double offWhole) {
         if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
         if (offWhole < 0.0) periods = std::min(periods, (1.0 - fraction) / -offWhole);
     };
-    for (std::int64_t i = 0; i < period.length; ++i) {
-        const double lead = static_cast<double>(top - i);
-        for (int j = 0; j < rows.count; ++j) {
-            if (rows.normalised[j] == 1.0) continue;
-            const double share = lead / rows.normalised[j];
-            keep(share - std::floor(share), period.stakeOffWhole[j]);
-        }
-        const int r = failing[static_cast<std::size_t>(i)];
-        const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
-        keep(returned - std::floor(returned), period.returnOffWhole[r]);
+    const double lead = static_cast<double>(leadStake);
+    for (int j = 0; j < rows.count; ++j) {
+        if (rows.normalised[j] == 1.0) continue;
+        const double share = lead / rows.normalised[j];
+        keep(share - std::floor(share), period.stakeOffWhole[j]);
     }
+    const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
+    keep(returned - std::floor(returned), period.returnOffWhole[r]);
     return static_cast<std::int64_t>(periods);
 }
 
-// For each lead stake of the period at top, a failing row whose return drops
-// by at least the total (w >= E); false when one has none.
+// The same for every lead stake of the period at top, each on its failing row.
+std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
+                                        std::int64_t top, const FailingRows& failing) noexcept {
+    std::int64_t periods = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t i = 0; i < period.length; ++i) {
+        periods =
+            std::min(periods, EstimatePeriodsBeforeBreak(rows, period, top - i,
+                                                         failing[static_cast<std::size_t>(i)]));
+    }
+    return periods;
+}
+
+// A failing row of the step at leadStake whose return drops by at least the
+// total (w >= E), sought in the order of byReturnOffWhole; -1 when the step
+// profits or no failing row's return drops that far.
+int FailingRow(const LeadRows& rows, const Period& period, std::int64_t leadStake) noexcept {
+    const BetRowFigures figures = CountedRows(rows, leadStake);
+    for (int k = 0; k < rows.count; ++k) {
+        const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
+        if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+// FailingRow for each lead stake of the period at top; false when one has none.
 bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t top,
                      FailingRows& failing) noexcept {
     for (std::int64_t i = 0; i < period.length; ++i) {
-        const BetRowFigures figures = CountedRows(rows, top - i);
-        int chosen = -1;
-        for (int k = 0; k < rows.count && chosen < 0; ++k) {
-            const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
-            if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
-                chosen = r;
-            }
-        }
-        if (chosen < 0) return false;
-        failing[static_cast<std::size_t>(i)] = chosen;
+        const int r = FailingRow(rows, period, top - i);
+        if (r < 0) return false;
+        failing[static_cast<std::size_t>(i)] = r;
     }
     return true;
 }
@@ -248,6 +278,63 @@ Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
     return skip;
 }
 
+// The most periods, up to most, by which the step at leadStake, failing on
+// row r, is shown to keep failing (ShiftsByPeriod); each check is a step.
+std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::int64_t leadStake,
+                             int r, std::int64_t most, std::int64_t& steps) noexcept {
+    const auto shifts = [&](std::int64_t periods) {
+        ++steps;
+        return ShiftsByPeriod(rows, period, leadStake, periods, r);
+    };
+    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, r));
+    if (good > 0 && !shifts(good)) {
+        good -= good / ESTIMATE_BACKOFF + 1;
+        while (good > 0 && !shifts(good)) good /= 2;
+    }
+    return good;
+}
+
+// Postcondition: as SkipByPeriod's, for a period of at most
+// LONGEST_SWEPT_PERIOD.
+// Proof: SkipByPeriod's argument holds for each lead stake on its own: a step
+// at L failing on a row r with w_r >= E keeps failing at L - k * P for every
+// k up to a count for which ShiftsByPeriod holds. So each class modulo P keeps
+// the highest of its lead stakes not yet shown to fail, every lead stake of
+// the class above it (up to top) failing; it starts at the class's lead stake
+// in the top period. The highest of them is evaluated: if it fails on such a
+// row, its class moves below the periods shown. The result is the highest
+// lead stake of any class not shown to fail, so every one above it fails, and
+// no lead stake below least is evaluated (each count is at most
+// (L - least) / P).
+Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
+                          std::int64_t least) noexcept {
+    const std::int64_t length = period.length;
+    assert(length <= LONGEST_SWEPT_PERIOD && top <= std::numeric_limits<std::int32_t>::max());
+    Skip skip{top, 0};
+    if (top - 2 * length + 1 < least) return skip;
+    std::array<std::int32_t, LONGEST_SWEPT_PERIOD> highest{};  // per class, not yet shown to fail
+    for (std::int64_t i = 0; i < length; ++i) {
+        highest[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(top - i);
+    }
+    for (std::int64_t event = 0; event < SWEPT_EVENTS_PER_CLASS * length; ++event) {
+        std::size_t c = 0;
+        for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
+            if (highest[i] > highest[c]) c = i;
+        }
+        const std::int64_t leadStake = highest[c];
+        if (leadStake < least) break;
+        ++skip.steps;
+        const int r = FailingRow(rows, period, leadStake);
+        if (r < 0) break;
+        const std::int64_t good =
+            PeriodsThatFail(rows, period, leadStake, r, (leadStake - least) / length, skip.steps);
+        highest[c] =
+            static_cast<std::int32_t>(std::max(leadStake - (good + 1) * length, least - 1));
+    }
+    skip.below = *std::max_element(highest.begin(), highest.begin() + length);
+    return skip;
+}
+
 }  // namespace
 
 std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failure) noexcept {
@@ -264,7 +351,10 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
                       static_cast<double>(failure.count - waitCount_);
         waiting_ = false;
     }
-    const Skip skip = SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
+    const Skip skip =
+        period_.length <= LONGEST_SWEPT_PERIOD && Uses(Shortcut::BetClassShift)
+            ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
+            : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
     idleAttempts_ = skip.below < failure.leadStake ? 0 : idleAttempts_ + 1;
     if (Pays(failure.leadStake - skip.below, skip.steps)) {
         nextAttempt_ = failure.count + 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../differential/differential_support.h"
+#include "stakecalc/shortcuts.h"
 #include "stakecalc/step_counter.h"
 #include "tied_books.h"
 #include "worst_books.h"
@@ -84,16 +85,25 @@ struct SheetCounts {
     Counts most;
 };
 
-void ExpectCountsWithin(std::initializer_list<SheetCounts> cases) {
+void ExpectCountsWithin(std::initializer_list<SheetCounts> cases,
+                        ShortcutSet shortcuts = ShortcutSet::All()) {
     for (const SheetCounts& c : cases) {
         SCOPED_TRACE(c.name);
+        UseShortcuts(shortcuts);
         const Counts counts = Count({c.sheet});
+        UseShortcuts(ShortcutSet::All());
         EXPECT_LE(counts.steps, c.most.steps);
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
         if (c.most.boxes != 0) {
             EXPECT_LE(counts.boxes, c.most.boxes);
         }
     }
+}
+
+// The same with the class shift off: on even books of small whole dividends
+// it leaves the fraction box nothing, and these pin the box's rules there.
+void ExpectCountsWithClassShiftOff(std::initializer_list<SheetCounts> cases) {
+    ExpectCountsWithin(cases, ShortcutSet::All().Without(Shortcut::BetClassShift));
 }
 
 TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
@@ -132,7 +142,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
          {40'000, 1'000}},
         // even-small: a row of normalised dividend 8 splits into eight cases
         // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
-        // 22,398 and no walk.
+        // 8,353 and no walk (22,398 before the class shift).
         {"small whole dividends, one ratio exact",
          {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
                     1'343'702'005, StakeMode::Bet)},
@@ -150,7 +160,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
 // inside, where the fraction box's walk is cut short and the period shift and
 // the return jump go on from there (WalkBudget). Found by bound_hunt.
 TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // even-small, seed 11: without the budget 89,934 steps and 65,258,364
         // walk moves; today 182,482 and 707,830.
         {"small whole dividends, none of them exact",
@@ -208,7 +218,7 @@ TEST(BoundSearchSteps, NearTiesAreFollowedThroughOneFraction) {
 // (bound_hunt even-small): their rows tie through multiples, alpha near 2 or
 // 4 times the pivot's. Counts with ties of equal alphas only in brackets.
 TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // (140,292 steps, 893,053 walk moves, 5,026 boxes); today 18,063,
         // 2,364 and 2,917.
         {"4, 3, 8, 24, 4, no step profits",
@@ -273,7 +283,7 @@ RunnerSheet ThreeNearTiesNear7() {
 // the wait. A near-whole book whose shift pays again soon after an idle
 // attempt keeps its pace.
 TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // With a period's wait after each: 90,690 steps; today 67,001.
         {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 10'000}},
         // 95,252 then; today 75,015.
@@ -309,7 +319,7 @@ TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
 // lead stakes a step but the rest of the search passes fewer: timed against
 // them it keeps going. Found by worst_hunt (row P <= 0, seed 7).
 TEST(BoundSearchSteps, APeriodShiftThatOutpacesTheRestKeepsGoing) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // Waiting after every thin skip: 16,133 steps, 6,281 walk moves and
         // 7,008 boxes (21 ms); today 20,959, 543 and 633 (4 ms).
         {"five dividends a few units from 5",
@@ -342,7 +352,7 @@ TEST(BoundSearchSteps, LongBlocksFullOfCandidatesGiveWay) {
 // Near-tied rows keep the shorter blocks, whose boxes are often empty where
 // the longer ones let through a candidate every few hundred lead stakes.
 TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // At the near ties' length 21,601 steps, 21,156 walk moves and 21,377
         // boxes (124 million instructions); today 15,929, 6,940 and 1,694.
         {"3, 3, 6, 6, no step profits",
@@ -367,7 +377,7 @@ TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
 // 8 and 24 jump by half their D a step and lie in different halves, so every
 // t of a run was checked and none held.
 TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // With the first window's stride alone 809,727 walk moves, 325,000 of
         // them in 24 blocks; today 96,480 steps, 487,026 moves, 4,787 boxes.
         {"4, 3, 8, 24, 4, no step profits",
@@ -397,13 +407,34 @@ TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
 // rather than at its cap of programs, and no longer steps one lead stake at
 // a time through ranges that rule nothing out.
 TEST(BoundSearchSteps, ARelaxationThatRulesNothingOutStops) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // At the cap 147,095 steps (84.9 million instructions); today 84,520
         // (56.9 million).
         {"3, 3, 4.5, 9, no step profits",
          MakeSheet({0x1.7ffff2p+1f, 0x1.80001cp+1f, 0x1.1fffe4p+2f, 0x1.20001ap+3f}, 1'383'236'662,
                    StakeMode::Bet),
          {100'000, 200'000}},
+    });
+}
+
+// Even books of small whole dividends each nudged, with no answer (bound_hunt
+// even-small): each class of a short period breaks where its own fractions
+// come round, and a shift of the whole period stopped at the first break of
+// any; the class shift moves each class on its own.
+TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
+    ExpectCountsWithin({
+        // Shifting the whole period 134,618 steps, 72,938 walk moves and
+        // 1,526 boxes (108 million instructions); today 41,860 steps and no
+        // walk (18 million).
+        {"4, 3, 8, 24, 4, no step profits",
+         MakeSheet({0x1.ffffeep+1f, 0x1.80001cp+1f, 0x1.fffffap+2f, 0x1.7ffff2p+4f, 0x1.ffffe8p+1f},
+                   1'419'689'860, StakeMode::Bet),
+         {60'000, 1'000}},
+        // 97,461, 104,370 and 1,524 (101 million); today 52,115 and no walk.
+        {"4, 3, 8, 24, 4 nudged otherwise, no step profits",
+         MakeSheet({0x1.ffffe6p+1f, 0x1.800014p+1f, 0x1.00000cp+3f, 0x1.800014p+4f, 0x1.ffffe8p+1f},
+                   2'134'537'965, StakeMode::Bet),
+         {75'000, 1'000}},
     });
 }
 
@@ -448,7 +479,7 @@ TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
 // after such a block the box tries one twice as long, so a run of them costs
 // a few boxes, not one per block.
 TEST(BoundSearchSteps, RunsOfBlocksWithoutCandidatesAreBoundedTogether) {
-    ExpectCountsWithin({
+    ExpectCountsWithClassShiftOff({
         // Off-even, found by worst_hunt: no box empty, no lead stake inside
         // one. At the base length 16,516 boxes and 632,668 walk moves (70
         // ms); today 880 and 159,175 (12 ms).
