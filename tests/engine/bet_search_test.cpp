@@ -200,7 +200,7 @@ TEST(BetSearchSteps, JointWalk) {
 // the tied fractions on, its steps are theirs), period shift 138 / 12,353,
 // fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, sum
 // windows 15,726 / 31,434, joint walk 4,758 / 60,249 moves, class shift
-// 41,860 / 134,618.
+// 59,321 / 134,618.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),

@@ -50,12 +50,20 @@ constexpr double OUTPACED = 4.0;
 // whole period ends at the first break of any class; a class's own run ends
 // only at its own. On even books of small whole dividends each nudged (period
 // 8 or 24) that took `bet 1419689860 0x1.ffffeep+1 0x1.80001cp+1
-// 0x1.fffffap+2 0x1.7ffff2p+4 0x1.ffffe8p+1` from 108 to 18 million
+// 0x1.fffffap+2 0x1.7ffff2p+4 0x1.ffffe8p+1` from 108 to 24 million
 // instructions. Near-tied books have longer periods, whose classes' runs are
 // a few dozen periods each either way; shifting those by class (up to 256)
-// took up to 25 times as long. Only speed depends on them.
+// took up to 25 times as long. The class shift starts only after
+// CLASS_SHIFT_FROM failures, as the relaxation does, which it would
+// otherwise keep from starting: an attempt is one failure however far it
+// goes, and on two near ties and a closing row (period 57) it passed some 186
+// lead stakes a step, enough to be tried again at once, where the relaxation
+// ends the sheet soon after it starts (`bet 1821515578 0x1.acd0dep+3
+// 0x1.acd0dcp+3 0x1.2ce90cp+0`: 5,446,039 steps, 0.3 s, against 34,126).
+// Only speed depends on them.
 constexpr std::int64_t LONGEST_SWEPT_PERIOD = 64;
 constexpr std::int64_t SWEPT_EVENTS_PER_CLASS = 32;
+constexpr std::int64_t CLASS_SHIFT_FROM = 4096;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -172,61 +180,48 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
 
 using FailingRows = std::array<int, LONGEST_PERIOD>;  // a failing row per lead stake of a period
 
-// How many periods down from lead stake L, failing on row r, every fraction
-// its shift needs stays on one side of a whole dollar, each moving by its
-// drop's distance from a whole dollar per period. Only an estimate: the shift
-// checks it.
+// How many periods down from the lead stakes top, top - 1, ..., top - count + 1
+// every fraction the shift needs stays on one side of a whole dollar, each
+// moving by its drop's distance from a whole dollar per period (failing[i] is
+// the row that fails at top - i). Only an estimate: the shift checks it.
 std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
-                                        std::int64_t leadStake, int r) noexcept {
+                                        std::int64_t top, std::int64_t count,
+                                        const int* failing) noexcept {
     double periods = 0x1p40;  // beyond any run: at most 2^31 lead stakes are searched
     const auto keep = [&periods](double fraction, double offWhole) {
         if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
         if (offWhole < 0.0) periods = std::min(periods, (1.0 - fraction) / -offWhole);
     };
-    const double lead = static_cast<double>(leadStake);
-    for (int j = 0; j < rows.count; ++j) {
-        if (rows.normalised[j] == 1.0) continue;
-        const double share = lead / rows.normalised[j];
-        keep(share - std::floor(share), period.stakeOffWhole[j]);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double lead = static_cast<double>(top - i);
+        for (int j = 0; j < rows.count; ++j) {
+            if (rows.normalised[j] == 1.0) continue;
+            const double share = lead / rows.normalised[j];
+            keep(share - std::floor(share), period.stakeOffWhole[j]);
+        }
+        const int r = failing[i];
+        const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
+        keep(returned - std::floor(returned), period.returnOffWhole[r]);
     }
-    const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
-    keep(returned - std::floor(returned), period.returnOffWhole[r]);
     return static_cast<std::int64_t>(periods);
 }
 
-// The same for every lead stake of the period at top, each on its failing row.
-std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
-                                        std::int64_t top, const FailingRows& failing) noexcept {
-    std::int64_t periods = std::numeric_limits<std::int64_t>::max();
-    for (std::int64_t i = 0; i < period.length; ++i) {
-        periods =
-            std::min(periods, EstimatePeriodsBeforeBreak(rows, period, top - i,
-                                                         failing[static_cast<std::size_t>(i)]));
-    }
-    return periods;
-}
-
-// A failing row of the step at leadStake whose return drops by at least the
-// total (w >= E), sought in the order of byReturnOffWhole; -1 when the step
-// profits or no failing row's return drops that far.
-int FailingRow(const LeadRows& rows, const Period& period, std::int64_t leadStake) noexcept {
-    const BetRowFigures figures = CountedRows(rows, leadStake);
-    for (int k = 0; k < rows.count; ++k) {
-        const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
-        if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
-            return r;
-        }
-    }
-    return -1;
-}
-
-// FailingRow for each lead stake of the period at top; false when one has none.
+// For each of the lead stakes top, ..., top - count + 1, a failing row whose
+// return drops by at least the total (w >= E), sought in the order of
+// byReturnOffWhole; false when one has none (or profits).
 bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t top,
-                     FailingRows& failing) noexcept {
-    for (std::int64_t i = 0; i < period.length; ++i) {
-        const int r = FailingRow(rows, period, top - i);
-        if (r < 0) return false;
-        failing[static_cast<std::size_t>(i)] = r;
+                     std::int64_t count, int* failing) noexcept {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const BetRowFigures figures = CountedRows(rows, top - i);
+        int chosen = -1;
+        for (int k = 0; k < rows.count && chosen < 0; ++k) {
+            const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
+            if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
+                chosen = r;
+            }
+        }
+        if (chosen < 0) return false;
+        failing[i] = chosen;
     }
     return true;
 }
@@ -254,7 +249,7 @@ Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
     if (blockBottom - length < least) return skip;
     FailingRows failing;
     skip.steps = length;
-    if (!FindFailingRows(rows, period, top, failing)) return skip;
+    if (!FindFailingRows(rows, period, top, length, failing.data())) return skip;
     const auto shifts = [&](std::int64_t periods) {
         if (periods == 0) return true;
         for (std::int64_t i = 0; i < length; ++i) {
@@ -268,7 +263,8 @@ Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
     };
     const std::int64_t most = (blockBottom - least) / length;
     // Any number of periods for which the shift holds will do.
-    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, failing));
+    std::int64_t good =
+        std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, length, failing.data()));
     if (good > 0 && !shifts(good)) {
         good -= good / ESTIMATE_BACKOFF + 1;
         while (good > 0 && !shifts(good)) good /= 2;
@@ -286,7 +282,7 @@ std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::in
         ++steps;
         return ShiftsByPeriod(rows, period, leadStake, periods, r);
     };
-    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, r));
+    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, 1, &r));
     if (good > 0 && !shifts(good)) {
         good -= good / ESTIMATE_BACKOFF + 1;
         while (good > 0 && !shifts(good)) good /= 2;
@@ -324,8 +320,8 @@ Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64
         const std::int64_t leadStake = highest[c];
         if (leadStake < least) break;
         ++skip.steps;
-        const int r = FailingRow(rows, period, leadStake);
-        if (r < 0) break;
+        int r = 0;
+        if (!FindFailingRows(rows, period, leadStake, 1, &r)) break;
         const std::int64_t good =
             PeriodsThatFail(rows, period, leadStake, r, (leadStake - least) / length, skip.steps);
         highest[c] =
@@ -352,7 +348,8 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         waiting_ = false;
     }
     const Skip skip =
-        period_.length <= LONGEST_SWEPT_PERIOD && Uses(Shortcut::BetClassShift)
+        period_.length <= LONGEST_SWEPT_PERIOD && failure.count >= CLASS_SHIFT_FROM &&
+                Uses(Shortcut::BetClassShift)
             ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
     idleAttempts_ = skip.below < failure.leadStake ? 0 : idleAttempts_ + 1;

@@ -142,7 +142,7 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
          {40'000, 1'000}},
         // even-small: a row of normalised dividend 8 splits into eight cases
         // and 2 alpha_3 = alpha_5 exactly. Without it 37,399 and 42,722,267; today
-        // 8,353 and no walk (22,398 before the class shift).
+        // 22,398 and no walk.
         {"small whole dividends, one ratio exact",
          {MakeSheet({0x1p+2f, 0x1.80000ep+1f, 0x1.ffffe8p+2f, 0x1.7fffep+4f, 0x1.fffffep+1f},
                     1'343'702'005, StakeMode::Bet)},
@@ -420,21 +420,27 @@ TEST(BoundSearchSteps, ARelaxationThatRulesNothingOutStops) {
 // Even books of small whole dividends each nudged, with no answer (bound_hunt
 // even-small): each class of a short period breaks where its own fractions
 // come round, and a shift of the whole period stopped at the first break of
-// any; the class shift moves each class on its own.
+// any; the class shift moves each class on its own, once the relaxation has
+// started (bound_hunt near-tied-close).
 TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
     ExpectCountsWithin({
         // Shifting the whole period 134,618 steps, 72,938 walk moves and
-        // 1,526 boxes (108 million instructions); today 41,860 steps and no
-        // walk (18 million).
+        // 1,526 boxes (108 million instructions); today 59,321, 108 and 11.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.ffffeep+1f, 0x1.80001cp+1f, 0x1.fffffap+2f, 0x1.7ffff2p+4f, 0x1.ffffe8p+1f},
                    1'419'689'860, StakeMode::Bet),
-         {60'000, 1'000}},
-        // 97,461, 104,370 and 1,524 (101 million); today 52,115 and no walk.
+         {80'000, 2'000, 200}},
+        // 97,461, 104,370 and 1,524 (101 million); today 61,652, 776 and 43.
         {"4, 3, 8, 24, 4 nudged otherwise, no step profits",
          MakeSheet({0x1.ffffe6p+1f, 0x1.800014p+1f, 0x1.00000cp+3f, 0x1.800014p+4f, 0x1.ffffe8p+1f},
                    2'134'537'965, StakeMode::Bet),
-         {75'000, 1'000}},
+         {80'000, 5'000, 500}},
+        // Two near ties and a closing row, period 57, no step profits: while
+        // the class shift ran from the first failures 5,446,039 steps, the
+        // relaxation never starting; today 34,126 and no walk.
+        {"two near ties near 13.4, no step profits",
+         MakeSheet({0x1.acd0dep+3f, 0x1.acd0dcp+3f, 0x1.2ce90cp+0f}, 1'821'515'578, StakeMode::Bet),
+         {50'000, 1'000}},
     });
 }
 
