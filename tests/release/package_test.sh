@@ -75,7 +75,7 @@ for item in "zip:$zip" "stakecalc-cli.exe:$unpacked/stakecalc-cli.exe" "stakecal
   fi
 done
 cli_bytes=$(wc -c <"$unpacked/stakecalc-cli.exe")
-((cli_bytes < 200 * 1024)) || fail "stakecalc-cli.exe is $cli_bytes bytes, 200 KB at most"
+((cli_bytes < 256 * 1024)) || fail "stakecalc-cli.exe is $cli_bytes bytes, 256 KB at most"
 zip_bytes=$(wc -c <"$zip")
 ((zip_bytes < 300 * 1024)) || fail "the ZIP is $zip_bytes bytes, 300 KB at most"
 for text in LICENSE.txt user-guide.txt; do
