@@ -13,6 +13,7 @@
 #include "bet/fraction_bound.h"
 #include "bet/fraction_box.h"
 #include "bet/joint_walk.h"
+#include "bet/period_shift.h"
 #include "bet/sum_windows.h"
 #include "bet/tied_fractions.h"
 #include "profit/exact_rate.h"
@@ -447,6 +448,84 @@ TEST(FractionBoxWalk, PassesOnlyFailingLeadStakesOverManyBlocks) {
     }
     // At the base length alone 140 boxes: the fixture walks long blocks.
     EXPECT_LT(boxes, 100u);
+}
+
+// The period shift alone over [top - range, top], asked at every failing step
+// as the search would ask it from the failures on which the class shift
+// starts, and stepped past the steps that profit: every lead stake it passes
+// fails. Counts the times it was asked and the profiting steps met.
+struct ShiftCounts {
+    int asked = 0;
+    int profits = 0;
+};
+
+ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range,
+                      ShortcutSet shortcuts) {
+    UseShortcuts(shortcuts);
+    const bet::BetSearch search{rows, top, top - range};
+    bet::PeriodShift shift;
+    ShiftCounts counts;
+    std::int64_t failures = 4096;
+    for (std::int64_t from = top; from >= search.least;) {
+        const BetStep step = EvaluateBetStep(rows, from);
+        if (step.lowestReturn > step.total) {
+            ++counts.profits;
+            --from;
+            continue;
+        }
+        ++counts.asked;
+        const std::int64_t next = shift.Next(search, bet::BetFailure{from, step, failures++});
+        EXPECT_GE(next, search.least - 1);
+        for (std::int64_t lead = next + 1; lead < from; ++lead) {
+            const BetStep passed = EvaluateBetStep(rows, lead);
+            if (passed.lowestReturn > passed.total) {
+                ADD_FAILURE() << "from " << from << " passed " << lead;
+                UseShortcuts(ShortcutSet::All());
+                return counts;
+            }
+        }
+        from = next < from ? next : from - 1;
+    }
+    UseShortcuts(ShortcutSet::All());
+    return counts;
+}
+
+TEST(PeriodShift, ClassesPassOnlyFailingLeadStakes) {
+    // Nudged even books of small whole dividends (periods up to 24) a hair
+    // under even, each below the lead stake 3 / (d_min (1 - sum of 1 / d))
+    // where its margin per lead dollar starts to outweigh the fractions: there
+    // some classes profit and others fail, stretch by stretch.
+    differential::SheetSource random(67);
+    int fewer = 0;
+    int profits = 0;
+    for (int i = 0; i < 40; ++i) {
+        const RunnerSheet sheet =
+            differential::MakeSheet(differential::NudgedEvenSmallBook(random),
+                                    differential::LARGEST_AMOUNT, StakeMode::Bet);
+        SCOPED_TRACE(differential::Describe(sheet));
+        const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+        const LeadRows rows = CollectLeadRows(sheet, normalised);
+        double lowest = rows.dividend[0];
+        double inverses = 0.0;
+        for (int r = 0; r < rows.count; ++r) {
+            lowest = std::min(lowest, rows.dividend[r]);
+            inverses += 1.0 / rows.dividend[r];
+        }
+        const double margin = lowest * (1.0 - inverses);
+        const double top = 3.0 / margin;
+        if (!(margin > 0.0 && top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows))) continue;
+        const auto lead = static_cast<std::int64_t>(top);
+        const ShiftCounts byClass = ShiftDown(rows, lead, 300'000, ShortcutSet::All());
+        const ShiftCounts whole =
+            ShiftDown(rows, lead, 300'000, ShortcutSet::All().Without(Shortcut::BetClassShift));
+        fewer += byClass.asked < whole.asked ? 1 : 0;
+        profits += byClass.profits;
+    }
+    // The fixture reaches the class shift among profiting steps: of the 17
+    // books that lie so, it is asked fewer times than the shift of the whole
+    // period on 9, and 1,705,945 of the steps met profit.
+    EXPECT_GE(fewer, 6);
+    EXPECT_GT(profits, 100'000);
 }
 
 // Every lead stake of [bottom, top] inside every window, highest first.
