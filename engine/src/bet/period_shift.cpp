@@ -46,7 +46,7 @@ constexpr std::int64_t REMEASURE_HIGH = 32;
 constexpr double OUTPACED = 4.0;
 // Up to this period each class of lead stakes modulo P is shifted on its own
 // (the class shift), the highest not yet ruled out first, for up to
-// SWEPT_EVENTS_PER_CLASS failing steps a class per attempt. A skip of the
+// CLASS_SHIFT_STEPS failing steps per class in an attempt. A skip of the
 // whole period ends at the first break of any class; a class's own run ends
 // only at its own. On even books of small whole dividends each nudged (period
 // 8 or 24) that took `bet 1419689860 0x1.ffffeep+1 0x1.80001cp+1
@@ -61,8 +61,8 @@ constexpr double OUTPACED = 4.0;
 // ends the sheet soon after it starts (`bet 1821515578 0x1.acd0dep+3
 // 0x1.acd0dcp+3 0x1.2ce90cp+0`: 5,446,039 steps, 0.3 s, against 34,126).
 // Only speed depends on them.
-constexpr std::int64_t LONGEST_SWEPT_PERIOD = 64;
-constexpr std::int64_t SWEPT_EVENTS_PER_CLASS = 32;
+constexpr std::int64_t LONGEST_CLASS_SHIFT_PERIOD = 64;
+constexpr std::int64_t CLASS_SHIFT_STEPS = 32;
 constexpr std::int64_t CLASS_SHIFT_FROM = 4096;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
@@ -226,6 +226,18 @@ bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t to
     return true;
 }
 
+// The estimate when the shift holds for it, else a count it holds for: the
+// estimate less 1/64 of it, then halved until one holds (0 always does).
+template <typename Holds>
+std::int64_t HoldingCount(std::int64_t estimate, Holds holds) noexcept {
+    std::int64_t good = estimate;
+    if (good > 0 && !holds(good)) {
+        good -= good / ESTIMATE_BACKOFF + 1;
+        while (good > 0 && !holds(good)) good /= 2;
+    }
+    return good;
+}
+
 struct Skip {
     std::int64_t below = 0;  // the next lead stake that may profit
     std::int64_t steps = 0;  // what the attempt evaluated, in steps
@@ -265,10 +277,7 @@ Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
     // Any number of periods for which the shift holds will do.
     std::int64_t good =
         std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, length, failing.data()));
-    if (good > 0 && !shifts(good)) {
-        good -= good / ESTIMATE_BACKOFF + 1;
-        while (good > 0 && !shifts(good)) good /= 2;
-    }
+    good = HoldingCount(good, shifts);
     // Every lead stake from blockBottom - good * P up to top fails.
     if (good > 0) skip.below = blockBottom - good * length - 1;
     return skip;
@@ -282,16 +291,12 @@ std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::in
         ++steps;
         return ShiftsByPeriod(rows, period, leadStake, periods, r);
     };
-    std::int64_t good = std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, 1, &r));
-    if (good > 0 && !shifts(good)) {
-        good -= good / ESTIMATE_BACKOFF + 1;
-        while (good > 0 && !shifts(good)) good /= 2;
-    }
-    return good;
+    return HoldingCount(std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, 1, &r)),
+                        shifts);
 }
 
 // Postcondition: as SkipByPeriod's, for a period of at most
-// LONGEST_SWEPT_PERIOD.
+// LONGEST_CLASS_SHIFT_PERIOD.
 // Proof: SkipByPeriod's argument holds for each lead stake on its own: a step
 // at L failing on a row r with w_r >= E keeps failing at L - k * P for every
 // k up to a count for which ShiftsByPeriod holds. So each class modulo P keeps
@@ -305,14 +310,15 @@ std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::in
 Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
                           std::int64_t least) noexcept {
     const std::int64_t length = period.length;
-    assert(length <= LONGEST_SWEPT_PERIOD && top <= std::numeric_limits<std::int32_t>::max());
+    assert(length <= LONGEST_CLASS_SHIFT_PERIOD && top <= std::numeric_limits<std::int32_t>::max());
     Skip skip{top, 0};
     if (top - 2 * length + 1 < least) return skip;
-    std::array<std::int32_t, LONGEST_SWEPT_PERIOD> highest{};  // per class, not yet shown to fail
+    std::array<std::int32_t, LONGEST_CLASS_SHIFT_PERIOD>
+        highest{};  // per class, not yet shown to fail
     for (std::int64_t i = 0; i < length; ++i) {
         highest[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(top - i);
     }
-    for (std::int64_t event = 0; event < SWEPT_EVENTS_PER_CLASS * length; ++event) {
+    for (std::int64_t event = 0; event < CLASS_SHIFT_STEPS * length; ++event) {
         std::size_t c = 0;
         for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
             if (highest[i] > highest[c]) c = i;
@@ -348,7 +354,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         waiting_ = false;
     }
     const Skip skip =
-        period_.length <= LONGEST_SWEPT_PERIOD && failure.count >= CLASS_SHIFT_FROM &&
+        period_.length <= LONGEST_CLASS_SHIFT_PERIOD && failure.count >= CLASS_SHIFT_FROM &&
                 Uses(Shortcut::BetClassShift)
             ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
