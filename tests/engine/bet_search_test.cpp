@@ -248,14 +248,12 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     };
     for (const auto& row : table) {
         const auto count = [&row](ShortcutSet shortcuts) {
-            UseShortcuts(shortcuts);
-            const std::uint64_t count = row.shortcut == Shortcut::BetJointWalk ||
-                                                row.shortcut == Shortcut::BetWalkBudget ||
-                                                row.shortcut == Shortcut::BetRelaxation
-                                            ? WalkMoves(row.sheets)
-                                            : Steps(row.sheets);
-            UseShortcuts(ShortcutSet::All());
-            return count;
+            const ShortcutsInScope scope(shortcuts);
+            return row.shortcut == Shortcut::BetJointWalk ||
+                           row.shortcut == Shortcut::BetWalkBudget ||
+                           row.shortcut == Shortcut::BetRelaxation
+                       ? WalkMoves(row.sheets)
+                       : Steps(row.sheets);
         };
         EXPECT_GT(count(ShortcutSet::All().Without(row.shortcut)), count(ShortcutSet::All()))
             << ShortcutName(row.shortcut);

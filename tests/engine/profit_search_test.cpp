@@ -305,10 +305,9 @@ TEST(ProfitSearch, AnswerFarIntoTheFractionBox) {
 }
 
 std::uint64_t StepsWith(ShortcutSet shortcuts, const std::vector<ProfitBook>& books) {
-    UseShortcuts(shortcuts);
+    const ShortcutsInScope scope(shortcuts);
     std::uint64_t steps = 0;
     for (const ProfitBook& book : books) steps += StepsToAnswer(ProfitSheet(book));
-    UseShortcuts(ShortcutSet::All());
     return steps;
 }
 

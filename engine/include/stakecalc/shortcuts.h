@@ -100,4 +100,18 @@ private:
 void UseShortcuts(ShortcutSet shortcuts) noexcept;
 ShortcutSet ShortcutsInUse() noexcept;
 
+// Test build only: these shortcuts while it lives, then those before it.
+class ShortcutsInScope {
+public:
+    explicit ShortcutsInScope(ShortcutSet shortcuts) noexcept : before_(ShortcutsInUse()) {
+        UseShortcuts(shortcuts);
+    }
+    ~ShortcutsInScope() { UseShortcuts(before_); }
+    ShortcutsInScope(const ShortcutsInScope&) = delete;
+    ShortcutsInScope& operator=(const ShortcutsInScope&) = delete;
+
+private:
+    ShortcutSet before_;
+};
+
 }  // namespace stakecalc

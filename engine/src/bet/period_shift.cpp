@@ -319,19 +319,15 @@ Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64
         highest[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(top - i);
     }
     for (std::int64_t event = 0; event < CLASS_SHIFT_STEPS * length; ++event) {
-        std::size_t c = 0;
-        for (std::size_t i = 1; i < static_cast<std::size_t>(length); ++i) {
-            if (highest[i] > highest[c]) c = i;
-        }
-        const std::int64_t leadStake = highest[c];
+        const auto c = std::max_element(highest.begin(), highest.begin() + length);
+        const std::int64_t leadStake = *c;
         if (leadStake < least) break;
         ++skip.steps;
         int r = 0;
         if (!FindFailingRows(rows, period, leadStake, 1, &r)) break;
         const std::int64_t good =
             PeriodsThatFail(rows, period, leadStake, r, (leadStake - least) / length, skip.steps);
-        highest[c] =
-            static_cast<std::int32_t>(std::max(leadStake - (good + 1) * length, least - 1));
+        *c = static_cast<std::int32_t>(std::max(leadStake - (good + 1) * length, least - 1));
     }
     skip.below = *std::max_element(highest.begin(), highest.begin() + length);
     return skip;

@@ -453,17 +453,12 @@ std::int64_t RelaxationSkip::SliceLength() const noexcept {
 
 namespace {
 
-// How many lead stakes the ranges hold, each once. An insertion sort: a
-// few ranges, and std::sort's code would not fit the Windows command line's
-// size.
+// How many lead stakes the ranges hold, each once.
 std::int64_t HeldLeadStakes(const LeadRanges& ranges) noexcept {
     std::array<LeadRange, MOST_CASES> sorted;
-    for (int k = 0; k < ranges.count; ++k) {
-        int at = k;
-        for (; at > 0 && sorted[at - 1].lowest > ranges.range[k].lowest; --at)
-            sorted[at] = sorted[at - 1];
-        sorted[at] = ranges.range[k];
-    }
+    std::copy(ranges.range.begin(), ranges.range.begin() + ranges.count, sorted.begin());
+    std::sort(sorted.begin(), sorted.begin() + ranges.count,
+              [](const LeadRange& a, const LeadRange& b) { return a.lowest < b.lowest; });
     std::int64_t held = 0;
     std::int64_t reached = 0;  // every lead stake is at least 1
     for (int k = 0; k < ranges.count; ++k) {

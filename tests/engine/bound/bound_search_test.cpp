@@ -89,9 +89,10 @@ void ExpectCountsWithin(std::initializer_list<SheetCounts> cases,
                         ShortcutSet shortcuts = ShortcutSet::All()) {
     for (const SheetCounts& c : cases) {
         SCOPED_TRACE(c.name);
-        UseShortcuts(shortcuts);
-        const Counts counts = Count({c.sheet});
-        UseShortcuts(ShortcutSet::All());
+        const Counts counts = [&] {
+            const ShortcutsInScope scope(shortcuts);
+            return Count({c.sheet});
+        }();
         EXPECT_LE(counts.steps, c.most.steps);
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
         if (c.most.boxes != 0) {

@@ -41,9 +41,8 @@ inline ::testing::AssertionResult MatchesScan(const RunnerSheet& sheet) {
                                   std::string("without ") + ShortcutName(shortcut)});
     }
     for (const Configuration& configuration : configurations) {
-        UseShortcuts(configuration.shortcuts);
+        const ShortcutsInScope scope(configuration.shortcuts);
         ::testing::AssertionResult same = CompareWithScan(sheet, scan, configuration.name.c_str());
-        UseShortcuts(ShortcutSet::All());
         if (!same) return same;
     }
     return ::testing::AssertionSuccess();

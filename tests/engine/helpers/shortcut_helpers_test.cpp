@@ -461,7 +461,7 @@ struct ShiftCounts {
 
 ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range,
                       ShortcutSet shortcuts) {
-    UseShortcuts(shortcuts);
+    const ShortcutsInScope scope(shortcuts);
     const bet::BetSearch search{rows, top, top - range};
     bet::PeriodShift shift;
     ShiftCounts counts;
@@ -480,13 +480,11 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
             const BetStep passed = EvaluateBetStep(rows, lead);
             if (passed.lowestReturn > passed.total) {
                 ADD_FAILURE() << "from " << from << " passed " << lead;
-                UseShortcuts(ShortcutSet::All());
                 return counts;
             }
         }
         from = next < from ? next : from - 1;
     }
-    UseShortcuts(ShortcutSet::All());
     return counts;
 }
 
