@@ -131,6 +131,41 @@ struct JointClass {
     std::int64_t stride;
     std::int64_t last;
     int most;
+    std::int64_t intoFirst;  // the least t inside the first window, or -1
+};
+
+// The least t >= 0 at which a residue x moving by move per t lies inside the
+// window (StepsInto's). Where the move is shorter than the window, x cannot
+// pass over it: from outside it comes to the near end, the distance to it
+// over the move rounded up: one division where the solve takes two a level.
+class WindowEntry {
+public:
+    WindowEntry(const ResidueWindow& window, std::int64_t move) noexcept
+        : window_(window), move_(move) {
+        const std::int64_t d = window.denominator;
+        forward_ = move <= d - move;
+        size_ = forward_ ? move : d - move;
+        direct_ = size_ > 0 && size_ < window.Width();
+    }
+
+    std::int64_t Into(std::int64_t x) const noexcept {
+        if (!direct_) return window_.StepsInto(x, move_);
+        const std::int64_t offset = window_.OffsetFromLow(x);
+        const std::int64_t width = window_.Width();
+        if (offset < width) return 0;
+        CountWalkMove();
+        // Below the low end by D - offset, or above the high end by
+        // offset - width + 1, each move size nearer.
+        const std::int64_t distance = forward_ ? window_.denominator - offset : offset - width + 1;
+        return (distance + size_ - 1) / size_;
+    }
+
+private:
+    const ResidueWindow& window_;
+    std::int64_t move_;
+    std::int64_t size_ = 0;
+    bool forward_ = true;
+    bool direct_ = false;
 };
 
 // Along one class each window's residue moves by a fixed amount per t, the
@@ -139,44 +174,62 @@ struct ClassResidue {
     std::int64_t start;  // at t = 0
     std::int64_t move;   // g * DownStep mod D
     std::int64_t steppedMoves;
+    Modulus modulus;  // of the window's D
 
-    std::int64_t At(std::int64_t t, std::int64_t d) const noexcept {
-        return (start + (t < d ? t : t % d) * move) % d;
+    // Precondition: 0 <= t < 2^31; t is below the longest block, 2^26, and
+    // move below D <= 2^31, so Reduce's conditions hold.
+    std::int64_t At(std::int64_t t) const noexcept {
+        assert(t >= 0 && t < (std::int64_t{1} << 31));
+        return modulus.Reduce(start + t * move);
     }
 };
 
-// Along a stride where every other window's residue jumps past its width at
-// each t (off-even books, whose other windows are a few hundredths wide), the
-// t inside the narrowest of them are listed by its returns, each a few
-// additions, where moving to each one at a time costs about D / width
-// additions: two thirds of `bet 657295038 0x1.d1ca44p+3 0x1.9b62fap+3
-// 0x1.aa5204p+1 0x1.0d45dep+1 0x1.9ab2e8p+3` went to that, 92 million
-// instructions before, 71 after. Where one drifts, its solve passes long
-// stretches at once, and listing every t inside the lead across them cost
-// more (`bet 357183508 0x1.b16612p+3 0x1.313088p+2 ...` 42 to 66 million).
-// Only speed depends on the choice.
+// Along a stride where no other window's residue drifts slowly (by less than
+// a SLOW_DRIFT-th of its width a t), the t inside the narrowest of them are
+// listed by its returns, each a few additions, where moving to each one at a
+// time costs about D / width additions: two thirds of `bet 657295038
+// 0x1.d1ca44p+3 0x1.9b62fap+3 0x1.aa5204p+1 0x1.0d45dep+1 0x1.9ab2e8p+3`
+// went to that, 92 million instructions before, 71 after. Where one drifts
+// slowly, its solve passes long stretches at once, and listing every t
+// inside the lead across them cost more: listed always, the even books of
+// small whole dividends, whose windows drift slowly, took up to 2.6 times as
+// many instructions. Off-even books whose windows move by a little less
+// than their width a t were kept off the list while SLOW_DRIFT was 1, and
+// took a solve per window and round: `bet 677308200 0x1.f3017cp+1
+// 0x1.400efcp+3 0x1.46c02p+3 0x1.1af3cap+3 0x1.27f782p+1` 129 million
+// instructions at 1, 128 at 4, 81 at 16. Only speed depends on it.
+constexpr std::int64_t SLOW_DRIFT = 16;
+
 struct LeadReturns {
     bool listed = false;  // the t inside are listed by windows[1]'s returns
+    // Worked out on the first run that lists them: most walks of near-tied
+    // books list none.
+    bool worked = false;
     WindowReturns returns;
-    // Each window's residue moves by shift[i][kind] at a return of that kind.
-    std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift;  // set when listed
+    // windows[2]'s residue moves by shift[kind] at a return of that kind.
+    std::array<std::int64_t, 3> shift;  // set when worked out with three windows or more
 };
 
-// Fills lead in place: its shifts past count stay unset, and a copy would
-// read them.
-void ReturnsAlong(const Windows& windows, int count,
-                  const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead) noexcept {
+bool ListedAlong(const Windows& windows, int count,
+                 const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
     for (int i = 1; i < count; ++i) {
         const std::int64_t d = windows[i].denominator;
-        if (std::min(along[i].move, d - along[i].move) < windows[i].Width()) return;
+        if (std::min(along[i].move, d - along[i].move) * SLOW_DRIFT < windows[i].Width())
+            return false;
     }
-    lead.listed = true;
+    return true;
+}
+
+// Fills lead in place: its shifts may stay unset, and a copy would read them.
+void WorkOutReturns(const Windows& windows, int count,
+                    const std::array<ClassResidue, MOST_WINDOWS>& along,
+                    LeadReturns& lead) noexcept {
+    lead.worked = true;
     lead.returns = windows[1].Returns(along[1].move);
-    for (int i = 2; i < count; ++i) {
-        const std::int64_t d = windows[i].denominator;
-        for (int kind = 0; kind < 3; ++kind)
-            lead.shift[i][kind] = lead.returns.moves[kind] % d * along[i].move % d;
-    }
+    if (count == 2) return;
+    const std::int64_t d = windows[2].denominator;
+    for (int kind = 0; kind < 3; ++kind)
+        lead.shift[kind] = lead.returns.moves[kind] % d * along[2].move % d;
 }
 
 // InsideTheOthers one window at a time: each StepsIntoWithin passes only u
@@ -187,8 +240,7 @@ std::int64_t InsideEachInTurn(const Windows& windows, int count,
     for (bool moved = true; moved;) {
         moved = false;
         for (int i = 1; i < count; ++i) {
-            const std::int64_t d = windows[i].denominator;
-            const std::int64_t into = windows[i].StepsIntoWithin(along[i].At(u, d), along[i].move,
+            const std::int64_t into = windows[i].StepsIntoWithin(along[i].At(u), along[i].move,
                                                                  end - u, along[i].steppedMoves);
             if (into < 0) return -1;
             if (into > 0) {
@@ -202,31 +254,36 @@ std::int64_t InsideEachInTurn(const Windows& windows, int count,
 
 // InsideTheOthers by windows[1]'s returns: StepsIntoWithin passes only u
 // outside it, each return (WindowReturns) only u outside it from one inside
-// to the next, and each window's residue moves on with it.
+// to the next. windows[2]'s residue moves on with each return; the windows
+// after it are looked at only where it holds, seldom on the books this is
+// for, so their residues are worked out there (`bet 1311724561 0x1.3bbe78p+3
+// 0x1.7dafd4p+0 0x1.b9dd0ep+3 0x1.81d11cp+3 0x1.b8ded6p+3`: 191,673 returns,
+// 5,860 past windows[2]).
 std::int64_t InsideByReturns(const Windows& windows, int count,
-                             const std::array<ClassResidue, MOST_WINDOWS>& along,
-                             const LeadReturns& lead, std::int64_t u, std::int64_t end) noexcept {
+                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+                             std::int64_t u, std::int64_t end) noexcept {
     const ResidueWindow& listing = windows[1];
-    const std::int64_t into = listing.StepsIntoWithin(
-        along[1].At(u, listing.denominator), along[1].move, end - u, along[1].steppedMoves);
+    const std::int64_t into =
+        listing.StepsIntoWithin(along[1].At(u), along[1].move, end - u, along[1].steppedMoves);
     if (into < 0) return -1;
     u += into;
-    std::array<std::int64_t, MOST_WINDOWS> residue;
-    for (int i = 1; i < count; ++i) residue[i] = along[i].At(u, windows[i].denominator);
-    std::int64_t offset = listing.OffsetFromLow(residue[1]);
+    if (count == 2) return u;
+    if (!lead.worked) WorkOutReturns(windows, count, along, lead);
+    std::int64_t offset = listing.OffsetFromLow(along[1].At(u));
+    const ResidueWindow& next = windows[2];
+    std::int64_t residue = along[2].At(u);
     for (;;) {
-        bool every = true;
-        for (int i = 2; i < count && every; ++i) every = windows[i].Holds(residue[i]);
-        if (every) return u;
+        if (next.Holds(residue)) {
+            bool every = true;
+            for (int i = 3; i < count && every; ++i) every = windows[i].Holds(along[i].At(u));
+            if (every) return u;
+        }
         const int kind = lead.returns.Next(offset);
         if (lead.returns.moves[kind] > end - u) return -1;
         u += lead.returns.moves[kind];
         offset += lead.returns.shifts[kind];
-        for (int i = 2; i < count; ++i) {
-            const std::int64_t d = windows[i].denominator;
-            residue[i] += lead.shift[i][kind];
-            if (residue[i] >= d) residue[i] -= d;
-        }
+        residue += lead.shift[kind];
+        if (residue >= next.denominator) residue -= next.denominator;
     }
 }
 
@@ -235,24 +292,23 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
 // so a class that lies in two windows for a whole block but outside a third
 // costs a few solves rather than one check per lead stake.
 std::int64_t InsideTheOthers(const Windows& windows, int count,
-                             const std::array<ClassResidue, MOST_WINDOWS>& along,
-                             const LeadReturns& lead, std::int64_t u, std::int64_t end) noexcept {
+                             const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
+                             std::int64_t u, std::int64_t end) noexcept {
     return lead.listed ? InsideByReturns(windows, count, along, lead, u, end)
                        : InsideEachInTurn(windows, count, along, u, end);
 }
 
 bool WalkClass(const Windows& windows, int count, const JointClass& c,
-               const std::array<ClassResidue, MOST_WINDOWS>& along, const LeadReturns& lead,
+               const std::array<ClassResidue, MOST_WINDOWS>& along, LeadReturns& lead,
                JointHits& hits, int& hitCount) noexcept {
     const ResidueWindow& first = windows[0];
-    const std::int64_t d1 = first.denominator;
     const std::int64_t move1 = along[0].move;
     for (std::int64_t t = 0; t <= c.last;) {
-        const std::int64_t intoRun = first.StepsInto(along[0].At(t, d1), move1);
+        const std::int64_t intoRun = t == 0 ? c.intoFirst : first.StepsInto(along[0].At(t), move1);
         if (intoRun < 0 || intoRun > c.last - t) break;
         t += intoRun;
         const std::int64_t runEnd =
-            t + std::min(c.last - t, RunAfter(first, along[0].At(t, d1), move1, c.last - t));
+            t + std::min(c.last - t, RunAfter(first, along[0].At(t), move1, c.last - t));
         for (std::int64_t u = InsideTheOthers(windows, count, along, lead, t, runEnd); u >= 0;
              u = u < runEnd ? InsideTheOthers(windows, count, along, lead, u + 1, runEnd) : -1) {
             const std::int64_t leadStake = c.top - (c.j + u * c.stride);
@@ -264,6 +320,131 @@ bool WalkClass(const Windows& windows, int count, const JointClass& c,
     }
     return true;
 }
+
+// The classes j < classes of a stride whose first window's residue at t = 0
+// lies inside Reach, in order, with every window's start on each. The first
+// SOLVED_CLASSES after the first are found by a solve each (StepsInto), the
+// rest as Reach's returns (WindowReturns) under the move by DownStep from
+// class to class, each a few additions, every window's start moving by one
+// of three amounts, where each class took a solve and a reduction for every
+// window (with WindowEntry, `bet 1311724561 0x1.3bbe78p+3 0x1.7dafd4p+0
+// 0x1.b9dd0ep+3 0x1.81d11cp+3 0x1.b8ded6p+3` 74.1 to 67.3 million
+// instructions). Only speed depends on SOLVED_CLASSES: most walks of
+// near-tied books hold a class or two, and at 0 they took 4 % more.
+constexpr int SOLVED_CLASSES = 2;
+
+class ReachedClasses {
+public:
+    ReachedClasses(const Windows& windows, int count, const ResidueWindow& reach, std::int64_t top,
+                   std::int64_t classes) noexcept
+        : windows_(windows),
+          count_(count),
+          reach_(reach),
+          classes_(classes),
+          every_(reach.Width() == reach.denominator) {
+        for (int i = 0; i < count; ++i) {
+            topResidue_[i] = windows[i].Residue(top);
+            if (every_) shift_[i][0] = windows[i].DownStep();
+        }
+    }
+
+    // Moves to the next class, the first on the first call, and sets every
+    // window's start on it; false when there is none.
+    bool Next(std::int64_t& j, std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
+        const std::int64_t step = windows_[0].DownStep();
+        if (j_ < 0 || (!every_ && !listed_ && solved_++ < SOLVED_CLASSES)) {
+            const std::int64_t from = j_ + 1;
+            const std::int64_t into =
+                from < classes_ ? reach_.StepsInto(StartAt(along[0], 0, from), step) : -1;
+            j_ = into < 0 ? classes_ : from + into;
+            for (int i = 0; i < count_ && j_ < classes_; ++i)
+                along[i].start = StartAt(along[i], i, j_);
+        } else {
+            int kind = 0;
+            if (!every_) {
+                if (!listed_) ListReturns(along[0].start);
+                kind = returns_.Next(offset_);
+                if (returns_.moves[kind] > 1 && j_ + 1 < classes_) CountWalkMove();
+                offset_ += returns_.shifts[kind];
+            }
+            j_ += every_ ? 1 : returns_.moves[kind];
+            for (int i = 0; i < count_; ++i) {
+                along[i].start += shift_[i][kind];
+                if (along[i].start >= windows_[i].denominator)
+                    along[i].start -= windows_[i].denominator;
+            }
+        }
+        j = j_;
+        return j_ < classes_;
+    }
+
+private:
+    // j < classes <= the block's length, below 2^26, and DownStep below 2^31.
+    std::int64_t StartAt(const ClassResidue& along, int i, std::int64_t j) const noexcept {
+        return along.modulus.Reduce(topResidue_[i] + j * windows_[i].DownStep());
+    }
+
+    void ListReturns(std::int64_t firstStart) noexcept {
+        listed_ = true;
+        returns_ = reach_.Returns(windows_[0].DownStep());
+        offset_ = reach_.OffsetFromLow(firstStart);
+        for (int i = 0; i < count_; ++i) {
+            const std::int64_t d = windows_[i].denominator;
+            for (int kind = 0; kind < 3; ++kind)
+                shift_[i][kind] = returns_.moves[kind] % d * windows_[i].DownStep() % d;
+        }
+    }
+
+    const Windows& windows_;
+    int count_;
+    const ResidueWindow& reach_;
+    std::int64_t classes_;
+    bool every_;  // Reach holds every residue: every class is walked
+    std::int64_t j_ = -1;
+    int solved_ = 0;
+    bool listed_ = false;
+    WindowReturns returns_;
+    std::int64_t offset_ = 0;  // of the first window's start from Reach's low end
+    std::array<std::int64_t, MOST_WINDOWS> topResidue_;
+    std::array<std::array<std::int64_t, 3>, MOST_WINDOWS> shift_;  // filled up to count_
+};
+
+// The other windows' reaches, those that leave out a residue: a class whose
+// start lies outside one never meets that window, as for the first. Where a
+// second window drifts slowly along the stride too, most classes that meet
+// the first miss it (`bet 1965912148 0x1.5ae3dap+3 0x1.1cf842p+3
+// 0x1.aecd1ap+0 0x1.3e1056p+2`: 237,154 classes walked, 83 to 37 million
+// instructions).
+class OtherReaches {
+public:
+    // Only speed depends on when: worked out for every walk, they cost
+    // near-tied books, of a class or two a walk, 2 % more.
+    void Build(const Windows& windows, int count,
+               const std::array<ClassResidue, MOST_WINDOWS>& along, std::int64_t last) noexcept {
+        for (int i = 1; i < count; ++i) {
+            const ResidueWindow reach = Reach(windows[i], along[i].move, last);
+            if (reach.Width() == reach.denominator) continue;
+            low_[count_] = reach.low;
+            high_[count_] = reach.high;
+            window_[count_++] = i;
+        }
+    }
+
+    bool Meet(const std::array<ClassResidue, MOST_WINDOWS>& along) const noexcept {
+        for (int k = 0; k < count_; ++k) {
+            const ResidueWindow reach{0, 0, low_[k], high_[k]};
+            if (!reach.Holds(along[window_[k]].start)) return false;
+        }
+        return true;
+    }
+
+private:
+    // Filled up to count_: left uncleared, as the walks' other arrays are.
+    std::array<std::int64_t, MOST_WINDOWS> low_;
+    std::array<std::int64_t, MOST_WINDOWS> high_;
+    std::array<int, MOST_WINDOWS> window_;
+    int count_ = 0;
+};
 
 }  // namespace
 
@@ -289,14 +470,18 @@ Strides RecordStrides(const ResidueWindow& window) noexcept {
 // lead stake of the block once. Along class j each row's residue moves by the
 // fixed m = g * DownStep mod D per t, so StepsInto finds the least t' >= t
 // inside that row's window, passing only t outside it. A class whose residue
-// x_j at t = 0 lies outside Reach never meets the first window: its residue
-// at t is x_j + t * m, and with m read as +size or -size, x_j = rho - t * m
-// for rho in the window, within Reach. The classes are stepped through with
-// StepsInto on Reach (x_j moves by DownStep per j), passing only those. Within
-// a class the outer loop passes only t outside the first window and stops at
-// every other; RunAfter's t1 is exact, the last t before the first window's
-// residue leaves it, and within [t, t1] InsideTheOthers passes only t outside
-// one of the other windows, so every t it stops at is inside every window.
+// x_j at t = 0 lies outside a window's Reach never meets that window: its
+// residue at t is x_j + t * m, and with m read as +size or -size, x_j = rho -
+// t * m for rho in the window, within Reach. ReachedClasses passes only
+// classes outside the first window's Reach (StepsInto on it, x_j moving by
+// DownStep per j, or its returns, which pass only x_j outside it), and
+// OtherReaches only those outside another's. Within a class the outer loop
+// passes only t outside the first window (WindowEntry: a move shorter than
+// the window cannot pass over it, so the first t at or past its near end is
+// the first inside) and stops at every other; RunAfter's t1 is exact, the
+// last t before the first window's residue leaves it, and within [t, t1]
+// InsideTheOthers passes only t outside one of the other windows, so every t
+// it stops at is inside every window.
 bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::int64_t bottom,
                  std::int64_t top, int most, JointHits& hits, int& hitCount) noexcept {
     assert(count >= 2 && bottom <= top && stride >= 1 && most >= 1 && most <= JOINT_HIT_CAPACITY);
@@ -307,32 +492,25 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
         const std::int64_t d = windows[i].denominator;
         along[i].move = stride % d * windows[i].DownStep() % d;
         along[i].steppedMoves = WITHIN_STEPPED_MOVES;
+        along[i].modulus = Modulus(d);
     }
     LeadReturns lead;
-    ReturnsAlong(windows, count, along, lead);
+    lead.listed = ListedAlong(windows, count, along);
     // The first window is entered by solves only, and a listed stride steps
     // into its listing window alone.
     for (int i = 1; i < (lead.listed ? 2 : count); ++i)
         along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
-    const ResidueWindow reach = Reach(first, along[0].move, length / stride);
-    std::array<Modulus, MOST_WINDOWS> modulus;
-    std::array<std::int64_t, MOST_WINDOWS> topResidue;
-    for (int i = 0; i < count; ++i) {
-        modulus[i] = Modulus(windows[i].denominator);
-        topResidue[i] = windows[i].Residue(top);
-    }
-    // j < stride <= 2^14 (JOINT_LONGEST_STRIDE): rho(top - j) by Reduce.
-    const auto residueAt = [&](int i, std::int64_t j) {
-        return modulus[i].Reduce(topResidue[i] + j * windows[i].DownStep());
-    };
-    const std::int64_t classes = std::min(stride, length + 1);
+    const std::int64_t last = length / stride;
+    const ResidueWindow reach = Reach(first, along[0].move, last);
+    const WindowEntry entry(first, along[0].move);
+    OtherReaches others;
+    ReachedClasses classes(windows, count, reach, top, std::min(stride, length + 1));
     hitCount = 0;
-    for (std::int64_t j = 0; j < classes; ++j) {
-        const std::int64_t into = reach.StepsInto(residueAt(0, j), first.DownStep());
-        if (into < 0 || into >= classes - j) break;
-        j += into;
-        for (int i = 0; i < count; ++i) along[i].start = residueAt(i, j);
-        const JointClass c{top, j, stride, (length - j) / stride, most};
+    int reached = 0;
+    for (std::int64_t j = 0; classes.Next(j, along);) {
+        if (++reached == SOLVED_CLASSES + 2) others.Build(windows, count, along, last);
+        if (!others.Meet(along)) continue;
+        const JointClass c{top, j, stride, (length - j) / stride, most, entry.Into(along[0].start)};
         if (!WalkClass(windows, count, c, along, lead, hits, hitCount)) return false;
     }
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());

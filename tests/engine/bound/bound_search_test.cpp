@@ -403,6 +403,29 @@ TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
     });
 }
 
+// Off-even books found by worst_hunt (off-even and row P <= 0, seed 61),
+// walked jointly: where a second window drifts slowly along the stride too,
+// most classes that meet the first window never meet it, and where the other
+// windows move by a little less than their width a t, the narrowest one's
+// returns list the candidates where solving each window in turn took a solve
+// a round.
+TEST(BoundSearchSteps, JointWalksPassOverClassesAndListReturns) {
+    ExpectCountsWithin({
+        // Each class walked, 595,932 walk moves (110 million instructions);
+        // today 246,210 (37 million).
+        {"off-even rows near 10.8, 8.9, 1.7 and 5.0",
+         MakeSheet({0x1.5ae3dap+3f, 0x1.1cf842p+3f, 0x1.aecd1ap+0f, 0x1.3e1056p+2f}, 1'965'912'148,
+                   StakeMode::Bet),
+         {25'000, 350'000}},
+        // Solved window by window, 793,525 walk moves (122 million); today
+        // 156,914 (81 million).
+        {"off-even rows near 3.9, 10.0, 10.2, 8.8 and 2.3, one with P <= 0, no step profits",
+         MakeSheet({0x1.f3017cp+1f, 0x1.400efcp+3f, 0x1.46c02p+3f, 0x1.1af3cap+3f, 0x1.27f782p+1f},
+                   677'308'200, StakeMode::Bet),
+         {50'000, 250'000}},
+    });
+}
+
 // Even books of small whole dividends with no answer, where every slice's
 // ranges hold nearly all of it: the relaxation stops after two such slices
 // rather than at its cap of programs, and no longer steps one lead stake at
