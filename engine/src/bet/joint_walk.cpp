@@ -270,10 +270,13 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
     if (count == 2) return u;
     if (!lead.worked) WorkOutReturns(windows, count, along, lead);
     std::int64_t offset = listing.OffsetFromLow(along[1].At(u));
-    const ResidueWindow& next = windows[2];
-    std::int64_t residue = along[2].At(u);
+    // windows[2]'s residue carried as its offset from the low end: inside
+    // while below the width, one comparison.
+    const std::int64_t d = windows[2].denominator;
+    const std::int64_t width = windows[2].Width();
+    std::int64_t nextOffset = windows[2].OffsetFromLow(along[2].At(u));
     for (;;) {
-        if (next.Holds(residue)) {
+        if (nextOffset < width) {
             bool every = true;
             for (int i = 3; i < count && every; ++i) every = windows[i].Holds(along[i].At(u));
             if (every) return u;
@@ -282,8 +285,8 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
         if (lead.returns.moves[kind] > end - u) return -1;
         u += lead.returns.moves[kind];
         offset += lead.returns.shifts[kind];
-        residue += lead.shift[kind];
-        if (residue >= next.denominator) residue -= next.denominator;
+        nextOffset += lead.shift[kind];
+        if (nextOffset >= d) nextOffset -= d;
     }
 }
 
