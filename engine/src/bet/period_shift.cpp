@@ -64,6 +64,17 @@ constexpr double OUTPACED = 4.0;
 constexpr std::int64_t LONGEST_CLASS_SHIFT_PERIOD = 64;
 constexpr std::int64_t CLASS_SHIFT_STEPS = 32;
 constexpr std::int64_t CLASS_SHIFT_FROM = 4096;
+// The rest of the search is timed again, with a wait, at the first attempt
+// from this failure on, when the relaxation and the box have started: timed
+// before them only, at a lead stake or two a failure, four near ties near 6
+// and a closing row kept up class shifts of 3,777 steps each that passed
+// about 700 lead stakes a step, where the box passes thousands a failure
+// (`bet 926302318 0x1.8234ccp+2 0x1.8234dap+2 0x1.8234d4p+2 0x1.8234dep+2
+// 0x1.7ba97ap+1`: 168,439 steps, 154,691 of them the shift's, and 93
+// million instructions; now 54,672 and 30 million). Tied books near 4, whose
+// shift paid, took up to a third more (14 to 19 million). Only speed depends
+// on it.
+constexpr std::int64_t RETIMED_FROM = CLASS_SHIFT_FROM;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -344,6 +355,13 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         nextAttempt_ = failure.count;
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
+    // The rest of the search was last timed before the relaxation and the box
+    // started (RETIMED_FROM); it is timed again once they run.
+    if (!retimed_ && failure.count >= RETIMED_FROM && !waiting_) {
+        retimed_ = true;
+        Wait(failure, failure.leadStake);
+        return failure.leadStake;
+    }
     if (waiting_) {  // a wait lasts at least PERIOD_ATTEMPT_INTERVAL failures
         othersPace_ = static_cast<double>(waitFrom_ - failure.leadStake) /
                       static_cast<double>(failure.count - waitCount_);

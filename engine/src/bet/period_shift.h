@@ -39,6 +39,7 @@ private:
     // measured while the shift waits (0 until then).
     double othersPace_ = 0.0;
     bool waiting_ = false;
+    bool retimed_ = false;       // timed the rest again once the relaxation and the box run
     std::int64_t waitFrom_ = 0;  // the lead stake and failure count the wait began at
     std::int64_t waitCount_ = 0;
     std::int64_t pacedRetries_ = 0;

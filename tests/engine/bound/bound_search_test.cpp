@@ -445,7 +445,8 @@ TEST(BoundSearchSteps, ARelaxationThatRulesNothingOutStops) {
 // even-small): each class of a short period breaks where its own fractions
 // come round, and a shift of the whole period stopped at the first break of
 // any; the class shift moves each class on its own, once the relaxation has
-// started (bound_hunt near-tied-close).
+// started (bound_hunt near-tied-close), and only while it keeps up with the
+// relaxation and the box, timed again once they run.
 TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
     ExpectCountsWithin({
         // Shifting the whole period 134,618 steps, 72,938 walk moves and
@@ -465,6 +466,15 @@ TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
         {"two near ties near 13.4, no step profits",
          MakeSheet({0x1.acd0dep+3f, 0x1.acd0dcp+3f, 0x1.2ce90cp+0f}, 1'821'515'578, StakeMode::Bet),
          {50'000, 1'000}},
+        // Four near ties and a closing row, period 59 (bound_hunt, seed 67):
+        // with the rest timed before the relaxation and the box started
+        // only, class shifts of 3,777 steps each went on, each passing less
+        // than the box would: 168,439 steps (93 million instructions); today
+        // 54,672 (30 million).
+        {"four near ties near 6.03 and a closing row, no step profits",
+         MakeSheet({0x1.8234ccp+2f, 0x1.8234dap+2f, 0x1.8234d4p+2f, 0x1.8234dep+2f, 0x1.7ba97ap+1f},
+                   926'302'318, StakeMode::Bet),
+         {80'000, 2'000}},
     });
 }
 
