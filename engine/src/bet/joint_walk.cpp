@@ -499,8 +499,8 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     }
     LeadReturns lead;
     lead.listed = ListedAlong(windows, count, along);
-    // The first window is entered by solves only, and a listed stride steps
-    // into its listing window alone.
+    // The first window is entered by WindowEntry and solves only, and a
+    // listed stride steps into its listing window alone.
     for (int i = 1; i < (lead.listed ? 2 : count); ++i)
         along[i].steppedMoves = windows[i].SteppedMoves(along[i].move);
     const std::int64_t last = length / stride;
