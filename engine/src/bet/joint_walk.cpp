@@ -102,13 +102,23 @@ std::int64_t RunAfter(const ResidueWindow& window, std::int64_t residue, std::in
     return 0;
 }
 
+// A move by m mod D read as +size (forward) or -size, whichever is shorter.
+struct Heading {
+    bool forward;
+    std::int64_t size;
+};
+
+Heading HeadingOf(std::int64_t move, std::int64_t d) noexcept {
+    const bool forward = move <= d - move;
+    return {forward, forward ? move : d - move};
+}
+
 // A superset of the residues x from which (x + t * move) mod D meets the window for some
 // 0 <= t <= last: the window widened against the move by last times its size.
 ResidueWindow Reach(const ResidueWindow& window, std::int64_t move, std::int64_t last) noexcept {
     ResidueWindow reach = window;
     const std::int64_t d = window.denominator;
-    const bool forward = move <= d - move;
-    const std::int64_t size = forward ? move : d - move;
+    const auto [forward, size] = HeadingOf(move, d);
     const std::int64_t room = d - window.Width();  // > 0: a full window is never fitted
     // Every residue, a superset, once last * size may reach room (no overflow).
     if (size != 0 && last >= room / size) {
@@ -141,11 +151,8 @@ struct JointClass {
 class WindowEntry {
 public:
     WindowEntry(const ResidueWindow& window, std::int64_t move) noexcept
-        : window_(window), move_(move) {
-        const std::int64_t d = window.denominator;
-        forward_ = move <= d - move;
-        size_ = forward_ ? move : d - move;
-        direct_ = size_ > 0 && size_ < window.Width();
+        : window_(window), move_(move), heading_(HeadingOf(move, window.denominator)) {
+        direct_ = heading_.size > 0 && heading_.size < window.Width();
     }
 
     std::int64_t Into(std::int64_t x) const noexcept {
@@ -156,15 +163,15 @@ public:
         CountWalkMove();
         // Below the low end by D - offset, or above the high end by
         // offset - width + 1, each move size nearer.
-        const std::int64_t distance = forward_ ? window_.denominator - offset : offset - width + 1;
-        return (distance + size_ - 1) / size_;
+        const std::int64_t distance =
+            heading_.forward ? window_.denominator - offset : offset - width + 1;
+        return (distance + heading_.size - 1) / heading_.size;
     }
 
 private:
     const ResidueWindow& window_;
     std::int64_t move_;
-    std::int64_t size_ = 0;
-    bool forward_ = true;
+    Heading heading_;
     bool direct_ = false;
 };
 
@@ -213,8 +220,7 @@ struct LeadReturns {
 bool ListedAlong(const Windows& windows, int count,
                  const std::array<ClassResidue, MOST_WINDOWS>& along) noexcept {
     for (int i = 1; i < count; ++i) {
-        const std::int64_t d = windows[i].denominator;
-        if (std::min(along[i].move, d - along[i].move) * SLOW_DRIFT < windows[i].Width())
+        if (HeadingOf(along[i].move, windows[i].denominator).size * SLOW_DRIFT < windows[i].Width())
             return false;
     }
     return true;

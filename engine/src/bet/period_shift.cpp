@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "relaxation.h"
 #include "shortcut_switch.h"
 
 namespace stakecalc::detail::bet {
@@ -63,10 +64,10 @@ constexpr double OUTPACED = 4.0;
 // Only speed depends on them.
 constexpr std::int64_t LONGEST_CLASS_SHIFT_PERIOD = 64;
 constexpr std::int64_t CLASS_SHIFT_STEPS = 32;
-constexpr std::int64_t CLASS_SHIFT_FROM = 4096;
+constexpr std::int64_t CLASS_SHIFT_FROM = RELAXATION_FROM;
 // The rest of the search is timed again, with a wait, at the first attempt
-// from this failure on, when the relaxation and the box have started: timed
-// before them only, at a lead stake or two a failure, four near ties near 6
+// from CLASS_SHIFT_FROM failures on, when the relaxation and the box have
+// started: timed before them only, at a lead stake or two a failure, four near ties near 6
 // and a closing row kept up class shifts of 3,777 steps each that passed
 // about 700 lead stakes a step, where the box passes thousands a failure
 // (`bet 926302318 0x1.8234ccp+2 0x1.8234dap+2 0x1.8234d4p+2 0x1.8234dep+2
@@ -74,7 +75,6 @@ constexpr std::int64_t CLASS_SHIFT_FROM = 4096;
 // million instructions; now 54,672 and 30 million). Tied books near 4, whose
 // shift paid, took up to a third more (14 to 19 million). Only speed depends
 // on it.
-constexpr std::int64_t RETIMED_FROM = CLASS_SHIFT_FROM;
 // A period whose drops lie further than this from whole dollars breaks too
 // soon to pay for its attempts.
 constexpr double LARGEST_OFF_WHOLE = 1e-3;
@@ -324,8 +324,8 @@ Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64
     assert(length <= LONGEST_CLASS_SHIFT_PERIOD && top <= std::numeric_limits<std::int32_t>::max());
     Skip skip{top, 0};
     if (top - 2 * length + 1 < least) return skip;
-    std::array<std::int32_t, LONGEST_CLASS_SHIFT_PERIOD>
-        highest{};  // per class, not yet shown to fail
+    // Per class, the highest lead stake not yet shown to fail.
+    std::array<std::int32_t, LONGEST_CLASS_SHIFT_PERIOD> highest{};
     for (std::int64_t i = 0; i < length; ++i) {
         highest[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(top - i);
     }
@@ -356,8 +356,8 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
     }
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
     // The rest of the search was last timed before the relaxation and the box
-    // started (RETIMED_FROM); it is timed again once they run.
-    if (!retimed_ && failure.count >= RETIMED_FROM && !waiting_) {
+    // started; it is timed again once they run.
+    if (!retimed_ && failure.count >= CLASS_SHIFT_FROM && !waiting_) {
         retimed_ = true;
         Wait(failure, failure.leadStake);
         return failure.leadStake;

@@ -11,12 +11,6 @@ namespace {
 
 constexpr double HIGHEST_FRACTION = 1.0;
 
-// The relaxation waits for as long a run of failures as the fraction box: most
-// sheets take one of their first steps, and a slice's programs cost more than
-// the few thousand steps the other shortcuts settle most books in. Only speed
-// depends on it.
-constexpr std::int64_t RELAXATION_FROM = 4096;
-
 // A relation sum_v a_v f_v = L * drift - w / denominator over the fraction
 // variables, for a small integer vector a: w = sum_v a_v s_v is an integer
 // (denominator 1). A grid is a row whose L / n is a multiple of 1 / D for a

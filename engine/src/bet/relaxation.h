@@ -40,6 +40,12 @@ struct LeadCondition {
     double size = 0.0;
 };
 
+// The relaxation waits for as long a run of failures as the fraction box: most
+// sheets take one of their first steps, and a slice's programs cost more than
+// the few thousand steps the other shortcuts settle most books in. The class
+// shift starts with it (period_shift.cpp). Only speed depends on it.
+inline constexpr std::int64_t RELAXATION_FROM = 4096;
+
 inline constexpr int MOST_CONDITIONS = 13;  // five rows, four relations of two each
 
 struct LeadSystem {

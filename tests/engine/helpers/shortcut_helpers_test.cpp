@@ -14,6 +14,7 @@
 #include "bet/fraction_box.h"
 #include "bet/joint_walk.h"
 #include "bet/period_shift.h"
+#include "bet/relaxation.h"
 #include "bet/sum_windows.h"
 #include "bet/tied_fractions.h"
 #include "profit/exact_rate.h"
@@ -465,7 +466,7 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
     const bet::BetSearch search{rows, top, top - range};
     bet::PeriodShift shift;
     ShiftCounts counts;
-    std::int64_t failures = 4096;
+    std::int64_t failures = bet::RELAXATION_FROM;
     for (std::int64_t from = top; from >= search.least;) {
         const BetStep step = EvaluateBetStep(rows, from);
         if (step.lowestReturn > step.total) {
