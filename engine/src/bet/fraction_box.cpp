@@ -285,7 +285,17 @@ std::int64_t FractionBoxWalk::HighestCandidate(std::int64_t top, std::int64_t le
         // share said (tied rows drifting apart across it), and the base
         // length's box takes over as below.
         if (stopped_) return found;
-        if (joint_ && ++blockCandidates_ <= LONG_BLOCK_CANDIDATES) return found;
+        if (joint_ && ++blockCandidates_ <= LONG_BLOCK_CANDIDATES) {
+            // On tied books such a block still lets the next double: near
+            // ties' candidates lie as far apart in it as in one of the base
+            // length, and a box per base length was most of their cost (`bet
+            // 1522878500 ...`: 8,384 to 5,650 boxes, 87 to 66 million
+            // instructions). Off-even books list more returns in longer
+            // blocks (`bet 1752690669 0x1.f903bcp+2 0x1.39fa0ap+3
+            // 0x1.531534p+3 0x1.93736cp+1 0x1.63d5b8p+1`: 26 to 33 million so).
+            blockGaveCandidate_ = !Tied();
+            return found;
+        }
         // Walked row by row, a long block rules out what lies above its first
         // candidate; below it the tighter box of a block of the base length
         // takes over.

@@ -285,8 +285,9 @@ RunnerSheet ThreeNearTiesNear7() {
 // attempt keeps its pace.
 TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
     ExpectCountsWithClassShiftOff({
-        // With a period's wait after each: 90,690 steps; today 67,001.
-        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 10'000}},
+        // With a period's wait after each: 90,690 steps when its blocks kept
+        // the base length after a candidate, 85,064 since; today 80,756.
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {84'000, 60'000, 10'000}},
         // 95,252 then; today 75,015.
         {"four near ties, no step profits",
          MakeSheet({0x1.81b1a8p+3f, 0x1.81b1a4p+3f, 0x1.81b19ep+3f, 0x1.81b19p+3f, 0x1.7f289ep+0f},
@@ -303,16 +304,18 @@ TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
 
 // Near-tied books whose candidates lie a block or so apart, each failing by a
 // dollar: a block of the base length that gave one candidate kept the base
-// length, so every candidate cost a box. It now lets the next block double.
+// length, so every candidate cost a box. It now lets the next block double,
+// and on tied books so does a long block that gave a few.
 TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
     ExpectCountsWithin({
-        // 11,661 boxes at the base length; today 8,384.
+        // 11,661 boxes at the base length; 8,384 while a long block's
+        // candidates held the next at the base length; today 5,650.
         {"three near ties near 5, no step profits",
          MakeSheet({0x1.40c872p+2f, 0x1.40c87ap+2f, 0x1.40c884p+2f, 0x1.3ed51ep+1f}, 1'522'878'500,
                    StakeMode::Bet),
-         {80'000, 30'000, 10'000}},
-        // 9,087 then; today 7,500.
-        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 8'500}},
+         {80'000, 30'000, 7'000}},
+        // 9,087 then, 7,500 after; today 4,392 (and 80,756 steps for 67,017).
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {90'000, 60'000, 6'000}},
     });
 }
 
