@@ -56,7 +56,7 @@ void CalculateBetStakes(const RunnerSheet& sheet, const StakeBasis&, StakeResult
             CompleteFromStep(sheet, normalised, leadStake, result);
             return;
         }
-        failure = {leadStake, step, failure.count + 1};
+        failure = {leadStake, step, failure.count + 1, failure.count + 1 + periodShift.Spent()};
         leadStake = NextCandidate(search, failure, totalBound, fractionBound, relaxation,
                                   periodShift, fractionBox, returnJump);
     }

@@ -64,6 +64,7 @@ struct BetFailure {
     std::int64_t leadStake = 0;
     BetStep step;
     std::int64_t count = 0;  // failing steps so far, this one included
+    std::int64_t work = 0;   // steps evaluated so far, the period shift's included
 };
 
 // Every shortcut answers Next(search, failure): the next lead stake below the

@@ -372,6 +372,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
                 Uses(Shortcut::BetClassShift)
             ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
+    spent_ += skip.steps;
     idleAttempts_ = skip.below < failure.leadStake ? 0 : idleAttempts_ + 1;
     if (Pays(failure.leadStake - skip.below, skip.steps)) {
         nextAttempt_ = failure.count + 1;

@@ -27,12 +27,15 @@ struct Period {
 class PeriodShift {
 public:
     std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;
+    // The steps its attempts have evaluated.
+    std::int64_t Spent() const noexcept { return spent_; }
 
 private:
     bool Pays(std::int64_t passed, std::int64_t steps) noexcept;
     void Wait(const BetFailure& failure, std::int64_t from) noexcept;
 
     Period period_;
+    std::int64_t spent_ = 0;
     bool sought_ = false;           // period_ is set
     std::int64_t nextAttempt_ = 0;  // the failure count of the next attempt
     // The pace of the rest of the search, lead stakes passed per failure,

@@ -500,7 +500,8 @@ std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lo
 
 std::int64_t Relaxation::Next(const BetSearch& search, const BetFailure& failure) noexcept {
     RelaxationSkip* skip = skip_.get();
-    if (skip == nullptr && failure.count >= RELAXATION_FROM && Uses(Shortcut::BetRelaxation)) {
+    const bool due = failure.count >= RELAXATION_FROM || failure.work >= RELAXATION_WORK_FROM;
+    if (skip == nullptr && due && Uses(Shortcut::BetRelaxation)) {
         skip = &skip_.Build(rows_);
     }
     if (skip == nullptr) return failure.leadStake;

@@ -319,6 +319,25 @@ TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
     });
 }
 
+// Near ties of equal rows and a closing row, no step profits (bound_hunt
+// near-tied-close, seed 73): the period shift passes some 98 lead stakes a
+// step, far more than the plain steps before the relaxation, and kept going
+// for 200,000 steps before the 4096th failure; the relaxation, which ends
+// these sheets, now starts once the steps evaluated reach four times that.
+TEST(BoundSearchSteps, ThePeriodShiftsStepsStartTheRelaxation) {
+    ExpectCountsWithin({
+        // 224,592 steps then; today 16,873.
+        {"three near ties near 7, two equal",
+         MakeSheet({0x1.d087a2p+2f, 0x1.d087a4p+2f, 0x1.d087a2p+2f, 0x1.b45ac6p+0f}, 1'625'864'345,
+                   StakeMode::Bet),
+         {30'000, 1'000}},
+        // 231,530 then; today 17,134.
+        {"two near ties near 8",
+         MakeSheet({0x1.f8cccap+2f, 0x1.f8ccccp+2f, 0x1.56f6c4p+0f}, 1'603'163'050, StakeMode::Bet),
+         {30'000, 1'000}},
+    });
+}
+
 // A near-even book of near-whole dividends, where the shift passes only a few
 // lead stakes a step but the rest of the search passes fewer: timed against
 // them it keeps going. Found by worst_hunt (row P <= 0, seed 7).
