@@ -359,12 +359,24 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
     // started; it is timed again once they run.
     if (!retimed_ && failure.count >= CLASS_SHIFT_FROM && !waiting_) {
         retimed_ = true;
+        waitedLeads_ = waitedFailures_ = 0;
         Wait(failure, failure.leadStake);
         return failure.leadStake;
     }
     if (waiting_) {  // a wait lasts at least PERIOD_ATTEMPT_INTERVAL failures
-        othersPace_ = static_cast<double>(waitFrom_ - failure.leadStake) /
-                      static_cast<double>(failure.count - waitCount_);
+        // Before the retiming the pace is the last wait's; from it on, that
+        // of every wait since. The waits that follow a class shift's stop
+        // can be slow ones: on four near ties near 12 and a closing row
+        // (period 8) some measured 170 lead stakes a failure where the others
+        // measured about 80,000, and each such let the shift go on for eight
+        // more attempts of 512 steps (`bet 1132715428 0x1.7ff592p+3
+        // 0x1.7ff5a8p+3 0x1.7ff59cp+3 0x1.7ff5bp+3 0x1.80053p+0`: 169,318
+        // steps, 84 million instructions; now 41,910 and 31). Even books of
+        // small whole dividends, whose shift pays, take up to 11 % more.
+        if (!retimed_) waitedLeads_ = waitedFailures_ = 0;
+        waitedLeads_ += waitFrom_ - failure.leadStake;
+        waitedFailures_ += failure.count - waitCount_;
+        othersPace_ = static_cast<double>(waitedLeads_) / static_cast<double>(waitedFailures_);
         waiting_ = false;
     }
     const Skip skip =

@@ -39,12 +39,15 @@ private:
     bool sought_ = false;           // period_ is set
     std::int64_t nextAttempt_ = 0;  // the failure count of the next attempt
     // The pace of the rest of the search, lead stakes passed per failure,
-    // measured while the shift waits (0 until then).
+    // measured while the shift waits (0 until then): over the last wait, and
+    // from the retiming on over every wait since.
     double othersPace_ = 0.0;
     bool waiting_ = false;
     bool retimed_ = false;       // timed the rest again once the relaxation and the box run
     std::int64_t waitFrom_ = 0;  // the lead stake and failure count the wait began at
     std::int64_t waitCount_ = 0;
+    std::int64_t waitedLeads_ = 0;  // passed by the rest over the waits othersPace_ is of
+    std::int64_t waitedFailures_ = 0;
     std::int64_t pacedRetries_ = 0;
     std::int64_t highRetries_ = 0;
     std::int64_t idleAttempts_ = 0;  // attempts in a row that skipped nothing

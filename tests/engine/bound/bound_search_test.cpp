@@ -293,12 +293,14 @@ TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
          MakeSheet({0x1.81b1a8p+3f, 0x1.81b1a4p+3f, 0x1.81b19ep+3f, 0x1.81b19p+3f, 0x1.7f289ep+0f},
                    1'743'054'980, StakeMode::Bet),
          {85'000, 10'000, 3'000}},
-        // Doubling from the first idle attempt: 1,648 boxes (17 to 27
-        // million instructions); today 558.
+        // Doubling from the first idle attempt: 1,648 boxes against 558 (17
+        // to 27 million instructions) while the rest was timed by its last
+        // wait alone; 2,751 against 1,034 since it is timed over every wait
+        // from the retiming on.
         {"five dividends a few units from 5",
          MakeSheet({0x1.3ffffep+2f, 0x1.400002p+2f, 0x1.400006p+2f, 0x1.400002p+2f, 0x1.3ffffcp+2f},
                    2'129'328'552, StakeMode::Bet),
-         {20'000, 1'000, 1'000}},
+         {20'000, 1'000, 1'500}},
     });
 }
 
@@ -468,7 +470,8 @@ TEST(BoundSearchSteps, ARelaxationThatRulesNothingOutStops) {
 // come round, and a shift of the whole period stopped at the first break of
 // any; the class shift moves each class on its own, once the relaxation has
 // started (bound_hunt near-tied-close), and only while it keeps up with the
-// relaxation and the box, timed again once they run.
+// relaxation and the box, timed again once they run and over every wait
+// from then on.
 TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
     ExpectCountsWithin({
         // Shifting the whole period 134,618 steps, 72,938 walk moves and
@@ -497,6 +500,15 @@ TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
          MakeSheet({0x1.8234ccp+2f, 0x1.8234dap+2f, 0x1.8234d4p+2f, 0x1.8234dep+2f, 0x1.7ba97ap+1f},
                    926'302'318, StakeMode::Bet),
          {80'000, 2'000}},
+        // Four near ties near 12 and a closing row, period 8 (bound_hunt,
+        // seed 83): timed by the last wait alone, waits after a class shift's
+        // stop measured the rest at 170 lead stakes a failure, and the shift
+        // went on: 169,318 steps (84 million instructions); today 41,910 (31
+        // million).
+        {"four near ties near 12 and a closing row, no step profits",
+         MakeSheet({0x1.7ff592p+3f, 0x1.7ff5a8p+3f, 0x1.7ff59cp+3f, 0x1.7ff5bp+3f, 0x1.80053p+0f},
+                   1'132'715'428, StakeMode::Bet),
+         {60'000, 20'000}},
     });
 }
 
