@@ -429,7 +429,7 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
         windowCount_ = sumWindows_.Fit(blockBottom_, blockTop_, shortfalls, floor, ceiling, fitted_,
                                        fittedId_, windowCount_);
     }
-    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedId_, windowCount_);
+    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedId_, windowCount_, Tied());
     for (int i = 0; i < windowCount_ && !joint_; ++i)
         steppedMoves_[i] = fitted_[i].SteppedMoves(fitted_[i].DownStep());
     if (!empty_ && length == blockLength_) baseShare_ = CandidateShare();

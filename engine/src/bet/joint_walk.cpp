@@ -27,8 +27,17 @@ constexpr int JOINT_FEW_HITS = 8;
 // 0x1.994a04p+0`: four windows of a seventh each, candidates 3,000 lead
 // stakes apart, 562,194 rounds, 116 million instructions; 38 million
 // jointly). At 2^-9 even books of small whole dividends were walked jointly
-// too and took up to 5 % longer. Only speed depends on them.
-constexpr double JOINT_DENSEST = 0x1p-6;
+// too and took up to 5 % longer. Rows the box does not tie cut each other
+// about as independent ones do, and listing pays up to twice the share there
+// (`bet 132028373 0x1.ce6c2p+3 0x1.f83ab4p+1 0x1.7ba4e8p+1 0x1.152c6ap+2
+// 0x1.25e272p+3`: windows of 0.056 and 0.54, a candidate every 50 lead
+// stakes, 356,194 rounds and 82 million instructions; 62 million jointly);
+// even books of small whole dividends, tied through multiples, took up to
+// twice as long so (`bet 2000400003 0x1.fffffcp+1 0x1.800006p+1
+// 0x1.fffffep+2 0x1.80001ep+4 0x1.fffff8p+1`: 23 to 46 million). Only speed
+// depends on them.
+constexpr double JOINT_DENSEST = 0x1p-5;
+constexpr double TIED_JOINT_DENSEST = 0x1p-6;
 constexpr double JOINT_SPARSEST = 0x1p-10;
 
 // Speed only: the stride whose walk takes the fewest solves, about one per
@@ -526,7 +535,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     return true;
 }
 
-bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
+bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, bool tied) noexcept {
     if (count < 2 || !Uses(Shortcut::BetJointWalk)) return false;
     std::array<double, MOST_WINDOWS> share{};
     for (int k = 0; k < count; ++k) share[k] = windows[k].Share();
@@ -544,7 +553,8 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count) noexcept {
         if (IsSumWindow(ids[k])) densest *= share[k];
         together *= share[k];
     }
-    if (densest > JOINT_DENSEST && together >= JOINT_SPARSEST) return false;
+    const double most = tied ? TIED_JOINT_DENSEST : JOINT_DENSEST;
+    if (densest > most && together >= JOINT_SPARSEST) return false;
     first_ = ids[0];
     if (!hasStrides_[first_]) {
         strides_[first_] = RecordStrides(windows[0]);

@@ -58,8 +58,9 @@ Strides RecordStrides(const ResidueWindow& window) noexcept;
 class JointWalk {
 public:
     // Puts the two tightest windows first; false when the walk does not pay
-    // there (see JOINT_DENSEST) or is switched off.
-    bool Prepare(Windows& windows, WindowIds& ids, int count) noexcept;
+    // there (see JOINT_DENSEST; tied, for a book whose rows the box ties) or
+    // is switched off.
+    bool Prepare(Windows& windows, WindowIds& ids, int count, bool tied) noexcept;
 
     // The highest lead stake in [bottom, from] inside every window, or
     // bottom - 1, for the windows Prepare accepted; or, once it has listed

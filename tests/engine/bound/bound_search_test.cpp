@@ -450,6 +450,27 @@ TEST(BoundSearchSteps, JointWalksPassOverClassesAndListReturns) {
     });
 }
 
+// Off-even books whose two tightest windows let through a thirtieth or so
+// together (worst_hunt): walked row by row, every round of every
+// candidate solved each window again; the box ties none of their rows, so
+// they are walked jointly up to twice the share of tied books.
+TEST(BoundSearchSteps, UntiedBooksWalkWiderWindowsJointly) {
+    ExpectCountsWithin({
+        // Row by row 356,194 walk moves (82 million instructions); today
+        // 94,560 (62 million).
+        {"off-even rows near 14.5, 3.9, 3.0, 4.3 and 9.2, one with P <= 0, no step profits",
+         MakeSheet({0x1.ce6c2p+3f, 0x1.f83ab4p+1f, 0x1.7ba4e8p+1f, 0x1.152c6ap+2f, 0x1.25e272p+3f},
+                   132'028'373, StakeMode::Bet),
+         {60'000, 150'000}},
+        // 24,488 steps and 199,370 walk moves (27 million); today 14,286 and
+        // 4,451 (8 million).
+        {"off-even rows near 4.1, 11.8, 7.1, 3.1 and 4.7",
+         MakeSheet({0x1.073ad2p+2f, 0x1.78fe7ap+3f, 0x1.c6764ap+2f, 0x1.90d1dp+1f, 0x1.2e2748p+2f},
+                   229'074'605, StakeMode::Bet),
+         {20'000, 20'000}},
+    });
+}
+
 // Even books of small whole dividends with no answer, where every slice's
 // ranges hold nearly all of it: the relaxation stops after two such slices
 // rather than at its cap of programs, and no longer steps one lead stake at
