@@ -245,30 +245,37 @@ TEST(BoundSearchSteps, RowsTiedThroughMultiplesAreFollowed) {
 // Near-tied books where the period shift holds for only a few dozen periods,
 // passing 4 to 22 lead stakes for each step an attempt evaluates: it waits
 // then, and the fraction box, which passes thousands, takes the failures
-// between. Found by bound_hunt (near-tied-close, seed 11).
+// between. Found by bound_hunt (near-tied-close, seed 11). The relaxation is
+// off: once the shift's steps count toward its start it ends three of these
+// sheets within 21,300 steps, before the box's part shows.
 TEST(BoundSearchSteps, AThinPeriodShiftGivesWayToTheBox) {
-    ExpectCountsWithin({
-        // 4 lead stakes a step: 5,036,726 steps while every skip counted
-        // as paying (0.5 s); today 27,718.
-        {"an exact tie and a near tie, no step profits",
-         MakeSheet({0x1.dfd072p+2f, 0x1.dfd072p+2f, 0x1.dfd074p+2f, 0x1.aac6dep+0f}, 864'227'505,
-                   StakeMode::Bet),
-         {40'000, 1'000}},
-        // 10 a step: 1,517,981 then; today 75,826.
-        {"two near ties, no step profits",
-         MakeSheet({0x1.cba9dcp+2f, 0x1.cba9dap+2f, 0x1.62cc88p+0f}, 264'578'013, StakeMode::Bet),
-         {110'000, 1'000}},
-        // 22 a step: 738,096 then; today 81,001.
-        {"two near ties, a shorter period",
-         MakeSheet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396, StakeMode::Bet),
-         {110'000, 1'000}},
-        // About 110 a step, enough to be retried at once: 326,564 steps while
-        // such a skip never waited, though the rest passes thousands a
-        // failure; today 173,522.
-        {"two near ties, a closing row near 1.2",
-         MakeSheet({0x1.5a28a4p+3f, 0x1.5a28a2p+3f, 0x1.3a110ep+0f}, 340'286'277, StakeMode::Bet),
-         {250'000, 1'000}},
-    });
+    ExpectCountsWithin(
+        {
+            // 4 lead stakes a step: 5,036,726 steps while every skip counted
+            // as paying (0.5 s); today 27,718.
+            {"an exact tie and a near tie, no step profits",
+             MakeSheet({0x1.dfd072p+2f, 0x1.dfd072p+2f, 0x1.dfd074p+2f, 0x1.aac6dep+0f},
+                       864'227'505, StakeMode::Bet),
+             {40'000, 1'000}},
+            // 10 a step: 1,517,981 then; today 75,826.
+            {"two near ties, no step profits",
+             MakeSheet({0x1.cba9dcp+2f, 0x1.cba9dap+2f, 0x1.62cc88p+0f}, 264'578'013,
+                       StakeMode::Bet),
+             {110'000, 1'000}},
+            // 22 a step: 738,096 then; today 81,001.
+            {"two near ties, a shorter period",
+             MakeSheet({0x1.b8d9e2p+2f, 0x1.b8d9e4p+2f, 0x1.68bd6cp+0f}, 557'070'396,
+                       StakeMode::Bet),
+             {110'000, 1'000}},
+            // About 110 a step, enough to be retried at once: 326,564 steps while
+            // such a skip never waited, though the rest passes thousands a
+            // failure; today 173,522.
+            {"two near ties, a closing row near 1.2",
+             MakeSheet({0x1.5a28a4p+3f, 0x1.5a28a2p+3f, 0x1.3a110ep+0f}, 340'286'277,
+                       StakeMode::Bet),
+             {250'000, 1'000}},
+        },
+        ShortcutSet::All().Without(Shortcut::BetRelaxation));
 }
 
 // Three near ties near 7 and a closing row, no step profits (bound_hunt
