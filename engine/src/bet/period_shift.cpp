@@ -61,7 +61,10 @@ constexpr double OUTPACED = 4.0;
 // lead stakes a step, enough to be tried again at once, where the relaxation
 // ends the sheet soon after it starts (`bet 1821515578 0x1.acd0dep+3
 // 0x1.acd0dcp+3 0x1.2ce90cp+0`: 5,446,039 steps, 0.3 s, against 34,126).
-// Only speed depends on them.
+// The relaxation now counts the shift's steps toward its start as well, but
+// from the 32nd failure on the class shift still cost four near ties near 6
+// and a closing row three times the steps (`bet 926302318 ...`, below:
+// 59,137 to 197,815). Only speed depends on them.
 constexpr std::int64_t LONGEST_CLASS_SHIFT_PERIOD = 64;
 constexpr std::int64_t CLASS_SHIFT_STEPS = 32;
 constexpr std::int64_t CLASS_SHIFT_FROM = RELAXATION_FROM;

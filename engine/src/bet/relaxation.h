@@ -43,16 +43,16 @@ struct LeadCondition {
 // The relaxation waits for as long a run of failures as the fraction box: most
 // sheets take one of their first steps, and a slice's programs cost more than
 // the few thousand steps the other shortcuts settle most books in. The class
-// shift starts with it (period_shift.cpp). It starts sooner, at
-// RELAXATION_WORK_FROM steps, where the period shift has evaluated most of
-// them: near ties of equal rows and a closing row (period 643) gave the shift
-// 98 lead stakes a step against 4 the failure for the rest before the
-// relaxation, so it went on, 200,000 of its steps before the 4096th failure,
-// where the relaxation ends the sheet within 14,000 (`bet 1625864345
-// 0x1.d087a2p+2 0x1.d087a4p+2 0x1.d087a2p+2 0x1.b45ac6p+0`: 66 to 7 million
-// instructions). At RELAXATION_FROM steps tied books near 4 and even books
-// of small whole dividends, whose shift pays, took up to 28 % more; at four
-// times it, 11 % at most. Only speed depends on them.
+// shift starts at RELAXATION_FROM failures too (period_shift.cpp). The
+// relaxation starts sooner where the period shift has evaluated most of
+// RELAXATION_WORK_FROM steps: near ties of equal rows and a closing row
+// (period 643) gave the shift 98 lead stakes a step against 4 a failure for
+// the rest before the relaxation, so it went on, 200,000 of its steps before
+// the 4096th failure, where the relaxation ends the sheet within 14,000
+// (`bet 1625864345 0x1.d087a2p+2 0x1.d087a4p+2 0x1.d087a2p+2 0x1.b45ac6p+0`:
+// 66 to 7 million instructions). At RELAXATION_FROM steps tied books near 4
+// and even books of small whole dividends, whose shift pays, took up to 28 %
+// more; at four times it, 11 % at most. Only speed depends on them.
 inline constexpr std::int64_t RELAXATION_FROM = 4096;
 inline constexpr std::int64_t RELAXATION_WORK_FROM = 4 * RELAXATION_FROM;
 
