@@ -25,8 +25,17 @@ constexpr std::int64_t PERIOD_ATTEMPT_INTERVAL = 32;
 // 3 of which paid). Near-whole books may pay again soon after an idle one
 // (`bet 2129328552 0x1.3ffffep+2 0x1.400002p+2 ...`: doubling from the first
 // took it from 17 to 27 million instructions), so the first two wait as
-// before. Only speed depends on them.
+// before. An attempt whose skip the rest of the search outpaced IDLE_OUTPACED
+// times over counts as one that skips nothing: on four near ties near 6.2 and
+// a closing row (period 20) class shifts of 1,280 steps passed some 300 lead
+// stakes a step against 62,000 a failure for the rest, each waited only the
+// 32 failures of one that skipped something, and they took 248,000 of the
+// sheet's 282,000 steps (`bet 1582871643 0x1.8e37e6p+2 0x1.8e37eep+2
+// 0x1.8e37dcp+2 0x1.8e37d2p+2 0x1.66680cp+1`: 165 million instructions, 70
+// now). At OUTPACED times over, even books of small whole dividends took up
+// to 24 % more. Only speed depends on them.
 constexpr std::int64_t IDLE_BEFORE_BACKOFF = 2;
+constexpr double IDLE_OUTPACED = 32.0;
 constexpr std::int64_t LONGEST_BACKOFF = 6;
 // An attempt evaluates a period of steps to find the failing rows and a period
 // more for each run it tries. It is tried again at once when it passed at
@@ -388,8 +397,12 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
             ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
     spent_ += skip.steps;
-    idleAttempts_ = skip.below < failure.leadStake ? 0 : idleAttempts_ + 1;
-    if (Pays(failure.leadStake - skip.below, skip.steps)) {
+    const std::int64_t passed = failure.leadStake - skip.below;
+    const bool outpaced =
+        othersPace_ > IDLE_OUTPACED * static_cast<double>(passed) /
+                          static_cast<double>(std::max<std::int64_t>(skip.steps, 1));
+    idleAttempts_ = passed > 0 && !outpaced ? 0 : idleAttempts_ + 1;
+    if (Pays(passed, skip.steps)) {
         nextAttempt_ = failure.count + 1;
     } else {
         Wait(failure, skip.below);

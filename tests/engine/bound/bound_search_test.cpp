@@ -537,6 +537,14 @@ TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
          MakeSheet({0x1.7ff592p+3f, 0x1.7ff5a8p+3f, 0x1.7ff59cp+3f, 0x1.7ff5bp+3f, 0x1.80053p+0f},
                    1'132'715'428, StakeMode::Bet),
          {60'000, 20'000}},
+        // Four near ties near 6.2 and a closing row, period 20 (bound_hunt,
+        // seed 97): class shifts outpaced 200 times over by the rest waited
+        // only as ones that skip something do: 281,795 steps (165 million
+        // instructions); today 57,681 (70 million).
+        {"four near ties near 6.2 and a closing row, no step profits",
+         MakeSheet({0x1.8e37e6p+2f, 0x1.8e37eep+2f, 0x1.8e37dcp+2f, 0x1.8e37d2p+2f, 0x1.66680cp+1f},
+                   1'582'871'643, StakeMode::Bet),
+         {90'000, 80'000}},
     });
 }
 
