@@ -383,7 +383,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         // measured about 80,000, and each such let the shift go on for eight
         // more attempts of 512 steps (`bet 1132715428 0x1.7ff592p+3
         // 0x1.7ff5a8p+3 0x1.7ff59cp+3 0x1.7ff5bp+3 0x1.80053p+0`: 169,318
-        // steps, 84 million instructions; now 41,910 and 31). Even books of
+        // steps, 84 million instructions; now 34,254 and 27). Even books of
         // small whole dividends, whose shift pays, take up to 11 % more.
         if (!retimed_) waitedLeads_ = waitedFailures_ = 0;
         waitedLeads_ += waitFrom_ - failure.leadStake;

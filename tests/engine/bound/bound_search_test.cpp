@@ -293,8 +293,8 @@ RunnerSheet ThreeNearTiesNear7() {
 TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
     ExpectCountsWithClassShiftOff({
         // With a period's wait after each: 90,690 steps when its blocks kept
-        // the base length after a candidate, 85,064 since; today 80,756.
-        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {84'000, 60'000, 10'000}},
+        // the base length after a candidate, 85,064 since; today 65,676.
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 10'000}},
         // 95,252 then; today 75,015.
         {"four near ties, no step profits",
          MakeSheet({0x1.81b1a8p+3f, 0x1.81b1a4p+3f, 0x1.81b19ep+3f, 0x1.81b19p+3f, 0x1.7f289ep+0f},
@@ -302,7 +302,7 @@ TEST(BoundSearchSteps, PeriodShiftsThatSkipNothingWaitLonger) {
          {85'000, 10'000, 3'000}},
         // Doubling from the first idle attempt: 1,648 boxes against 558 (17
         // to 27 million instructions) while the rest was timed by its last
-        // wait alone; 2,751 against 1,034 since it is timed over every wait
+        // wait alone; 2,919 against 1,034 since it is timed over every wait
         // from the retiming on.
         {"five dividends a few units from 5",
          MakeSheet({0x1.3ffffep+2f, 0x1.400002p+2f, 0x1.400006p+2f, 0x1.400002p+2f, 0x1.3ffffcp+2f},
@@ -323,8 +323,8 @@ TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
          MakeSheet({0x1.40c872p+2f, 0x1.40c87ap+2f, 0x1.40c884p+2f, 0x1.3ed51ep+1f}, 1'522'878'500,
                    StakeMode::Bet),
          {80'000, 30'000, 7'000}},
-        // 9,087 then, 7,500 after; today 4,392 (and 80,756 steps for 67,017).
-        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {90'000, 60'000, 6'000}},
+        // 9,087 then, 7,500 after; today 4,392.
+        {"three near ties near 7, no step profits", ThreeNearTiesNear7(), {80'000, 60'000, 6'000}},
     });
 }
 
@@ -531,7 +531,7 @@ TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
         // Four near ties near 12 and a closing row, period 8 (bound_hunt,
         // seed 83): timed by the last wait alone, waits after a class shift's
         // stop measured the rest at 170 lead stakes a failure, and the shift
-        // went on: 169,318 steps (84 million instructions); today 41,910 (31
+        // went on: 169,318 steps (84 million instructions); today 34,254 (27
         // million).
         {"four near ties near 12 and a closing row, no step profits",
          MakeSheet({0x1.7ff592p+3f, 0x1.7ff5a8p+3f, 0x1.7ff59cp+3f, 0x1.7ff5bp+3f, 0x1.80053p+0f},
