@@ -370,9 +370,8 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
     // The rest of the search was last timed before the relaxation and the box
     // started; it is timed again once they run.
     if (!retimed_ && failure.count >= CLASS_SHIFT_FROM && !waiting_) {
-        retimed_ = true;
-        waitedLeads_ = waitedFailures_ = 0;
         Wait(failure, failure.leadStake);
+        retimed_ = true;
         return failure.leadStake;
     }
     if (waiting_) {  // a wait lasts at least PERIOD_ATTEMPT_INTERVAL failures
@@ -385,10 +384,8 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         // 0x1.7ff5a8p+3 0x1.7ff59cp+3 0x1.7ff5bp+3 0x1.80053p+0`: 169,318
         // steps, 84 million instructions; now 34,254 and 27). Even books of
         // small whole dividends, whose shift pays, take up to 11 % more.
-        if (!retimed_) waitedLeads_ = waitedFailures_ = 0;
         waitedLeads_ += waitFrom_ - failure.leadStake;
         waitedFailures_ += failure.count - waitCount_;
-        othersPace_ = static_cast<double>(waitedLeads_) / static_cast<double>(waitedFailures_);
         waiting_ = false;
     }
     const Skip skip =
@@ -398,11 +395,11 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);
     spent_ += skip.steps;
     const std::int64_t passed = failure.leadStake - skip.below;
-    const bool outpaced =
-        othersPace_ > IDLE_OUTPACED * static_cast<double>(passed) /
-                          static_cast<double>(std::max<std::int64_t>(skip.steps, 1));
-    idleAttempts_ = passed > 0 && !outpaced ? 0 : idleAttempts_ + 1;
-    if (Pays(passed, skip.steps)) {
+    // An attempt that passed something evaluated at least a period.
+    const double pace =
+        passed > 0 ? static_cast<double>(passed) / static_cast<double>(skip.steps) : 0.0;
+    idleAttempts_ = passed > 0 && !Outpaces(IDLE_OUTPACED, pace) ? 0 : idleAttempts_ + 1;
+    if (Pays(passed, skip.steps, pace)) {
         nextAttempt_ = failure.count + 1;
     } else {
         Wait(failure, skip.below);
@@ -410,14 +407,19 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
     return skip.below;
 }
 
-bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps) noexcept {
+bool PeriodShift::Pays(std::int64_t passed, std::int64_t steps, double pace) noexcept {
     if (passed <= 0) return false;
-    // An attempt that passed something evaluated at least a period.
-    const double pace = static_cast<double>(passed) / static_cast<double>(steps);
     if (passed >= LEAST_PAYING_YIELD * steps) {
-        return !(othersPace_ > OUTPACED * pace) && ++highRetries_ % REMEASURE_HIGH != 0;
+        return !Outpaces(OUTPACED, pace) && ++highRetries_ % REMEASURE_HIGH != 0;
     }
-    return othersPace_ > 0.0 && pace >= othersPace_ && ++pacedRetries_ % REMEASURE_EVERY != 0;
+    const double others = OthersPace();
+    return others > 0.0 && pace >= others && ++pacedRetries_ % REMEASURE_EVERY != 0;
+}
+
+double PeriodShift::OthersPace() const noexcept {
+    return waitedFailures_ == 0
+               ? 0.0
+               : static_cast<double>(waitedLeads_) / static_cast<double>(waitedFailures_);
 }
 
 void PeriodShift::Wait(const BetFailure& failure, std::int64_t from) noexcept {
@@ -427,6 +429,9 @@ void PeriodShift::Wait(const BetFailure& failure, std::int64_t from) noexcept {
     waiting_ = true;
     waitFrom_ = from;
     waitCount_ = failure.count;
+    // Until the retiming the rest's pace is the last wait's alone; from its
+    // wait on, every wait's adds up.
+    if (!retimed_) waitedLeads_ = waitedFailures_ = 0;
 }
 
 }  // namespace stakecalc::detail::bet

@@ -31,22 +31,26 @@ public:
     std::int64_t Spent() const noexcept { return spent_; }
 
 private:
-    bool Pays(std::int64_t passed, std::int64_t steps) noexcept;
+    bool Pays(std::int64_t passed, std::int64_t steps, double pace) noexcept;
     void Wait(const BetFailure& failure, std::int64_t from) noexcept;
+    // The pace of the rest of the search, lead stakes passed per failure over
+    // the waits (0 before the first): the last wait's, and from the
+    // retiming on that of every wait since.
+    double OthersPace() const noexcept;
+    // Whether the rest passed more than factor times an attempt's pace.
+    bool Outpaces(double factor, double pace) const noexcept {
+        return OthersPace() > factor * pace;
+    }
 
     Period period_;
     std::int64_t spent_ = 0;
     bool sought_ = false;           // period_ is set
     std::int64_t nextAttempt_ = 0;  // the failure count of the next attempt
-    // The pace of the rest of the search, lead stakes passed per failure,
-    // measured while the shift waits (0 until then): over the last wait, and
-    // from the retiming on over every wait since.
-    double othersPace_ = 0.0;
     bool waiting_ = false;
     bool retimed_ = false;       // timed the rest again once the relaxation and the box run
     std::int64_t waitFrom_ = 0;  // the lead stake and failure count the wait began at
     std::int64_t waitCount_ = 0;
-    std::int64_t waitedLeads_ = 0;  // passed by the rest over the waits othersPace_ is of
+    std::int64_t waitedLeads_ = 0;  // passed by the rest over the waits OthersPace is of
     std::int64_t waitedFailures_ = 0;
     std::int64_t pacedRetries_ = 0;
     std::int64_t highRetries_ = 0;
