@@ -198,9 +198,11 @@ TEST(BetSearchSteps, JointWalk) {
 // for take more steps, or the walks more walk moves. Measured on / off: total
 // bound 0 / 30, fraction bound 11 / 33,080, relaxation 0 / 456 moves (with
 // the tied fractions on, its steps are theirs), period shift 138 / 12,353,
-// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 371,107, sum
-// windows 15,726 / 31,434, joint walk 4,758 / 60,249 moves, class shift
-// 59,321 / 134,618.
+// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 25,465 and
+// 17,308 / 1,638,494 (on the first book the sum windows, fitted once the
+// ties are off, take over most of their work), sum windows 15,727 / 16,524
+// and 21,159 / 180,730, joint walk 4,758 / 60,249 moves, class shift 59,321
+// / 134,618.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
@@ -226,13 +228,19 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
         // Four near ties whose answer lies far below the top (bound_hunt).
         {Shortcut::BetTiedFractions,
          {MakeSheet({0x1.345988p+3f, 0x1.345984p+3f, 0x1.34599p+3f, 0x1.345992p+3f, 0x1.b5b0fep+0f},
-                    1'407'926'972, StakeMode::Bet)}},
-        // A row with P < 0 whose others' fractions must add up to nearly 2
-        // (worst_hunt).
+                    1'407'926'972, StakeMode::Bet),
+          MakeSheet(
+              {0x1.b6a94ep+2f, 0x1.b6a938p+2f, 0x1.b6a948p+2f, 0x1.b6a944p+2f, 0x1.33646ap+1f},
+              624'453'288, StakeMode::Bet)}},
+        // A row with P < 0 whose others' fractions must add up to nearly 2,
+        // and one whose near tie drifts apart across every block (worst_hunt).
         {Shortcut::BetSumWindows,
          {MakeSheet(
-             {0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
-             275'772'832, StakeMode::Bet)}},
+              {0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
+              275'772'832, StakeMode::Bet),
+          MakeSheet(
+              {0x1.e8af5cp+3f, 0x1.44dbfap+3f, 0x1.063f88p+3f, 0x1.9f8a4ep+0f, 0x1.46c672p+3f},
+              1'460'674'714, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
         // Five off-even rows (worst_hunt): 121,850 walk moves with the
         // budget, 236,655 without. The even books it was first for no longer

@@ -423,9 +423,15 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
             fitted_[windowCount_++] = window;
         }
     }
-    // Tied rows' fractions move together: a window on their sum cuts what
-    // their own windows cut already, and costs the walk a window.
-    if (!empty_ && !tiedFractions_.Applies() && Uses(Shortcut::BetSumWindows)) {
+    // Rows tied in the block move together: a window on their sum cuts what
+    // their own windows cut already, and costs the walk a window. A near tie
+    // that drifts apart across the block ties nothing, and the sum windows
+    // stay (`bet 1460674714 0x1.e8af5cp+3 0x1.44dbfap+3 0x1.063f88p+3
+    // 0x1.9f8a4ep+0 0x1.46c672p+3`, alphas 2^-10 apart in blocks of 62,100:
+    // 180,730 steps and 347 million instructions without them, 21,159 and 27
+    // million with them).
+    if (!empty_ && !(tied && tiedFractions_.TiesRowsIn(blockBottom_, blockTop_)) &&
+        Uses(Shortcut::BetSumWindows)) {
         windowCount_ = sumWindows_.Fit(blockBottom_, blockTop_, shortfalls, floor, ceiling, fitted_,
                                        fittedId_, windowCount_);
     }

@@ -271,6 +271,13 @@ TiedFractions::TiedFractions(const LeadRows& rows) noexcept : rows_(rows) {
     }
 }
 
+bool TiedFractions::TiesRowsIn(std::int64_t bottom, std::int64_t top) const noexcept {
+    for (int p = 0; p < rows_.count; ++p) {
+        if (TieOf(rows_.count, p, tied_[p], drift_[p], bottom, top).count >= 2) return true;
+    }
+    return false;
+}
+
 bool TiedFractions::Tighten(std::int64_t bottom, std::int64_t top,
                             const BlockShortfalls& shortfalls,
                             std::array<double, RUNNER_COUNT>& floor,

@@ -37,6 +37,9 @@ public:
     bool Applies() const noexcept { return applies_; }
     // Whether some row is tied to a multiple q >= 2 of another's alpha.
     bool FollowsMultiples() const noexcept { return followsMultiples_; }
+    // Whether some row is followed through a partner over [bottom, top]: a
+    // near tie whose drift moves by more than 1 across the block ties nothing.
+    bool TiesRowsIn(std::int64_t bottom, std::int64_t top) const noexcept;
 
     // Postcondition: every lead stake in [bottom, top] whose step profits and
     // whose fractions lie within [floor, ceiling] before the call has them
