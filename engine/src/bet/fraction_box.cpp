@@ -75,6 +75,17 @@ constexpr std::int64_t EMPTY_TRIAL_ROUNDS = 2;
 // Below this denominator a row's fraction is followed exactly: D < 2^24 keeps
 // every product in LeastMultiplierInWindow below 2^49.
 constexpr std::int64_t LARGEST_WINDOW_DENOMINATOR = 1 << 24;
+// Below this denominator a window holds exactly the residues its limits
+// allow: one more either side is a third of the row where D = 3 (a dividend
+// three times the lowest, as 8.13 beside 2.71), and on `bet 157772563
+// 0x1.cead38p+3 0x1.ebfdcp+2 0x1.5b3adap+1 0x1.046c24p+3 0x1.9de97cp+1` that
+// row's window held all three residues where its limits allowed one. Above
+// it a residue either side moves a window's share by 2^-12 at most; fitted
+// exactly there too, rows of equal shares traded places in the joint walk's
+// choice, and 23 of 627 sheets took 5 to 41 % more instructions, 28 as much
+// less. Only speed depends on it.
+constexpr std::int64_t EXACT_FIT_DENOMINATOR = 1 << 12;
+constexpr double FIT_ROOM = 0x1p-20;
 
 bool BoxesBook(const LeadRows& rows) noexcept {
     for (int i = 0; i < rows.count; ++i) {
@@ -136,7 +147,10 @@ ResidueWindow WindowFraction(double normalised) noexcept {
 
 // Proof: rho is an integer, so rho <= x * D gives rho <= floor(x * D), at most
 // trunc(fl(x * D)) + 1 since x * D < 2^24 rounds by less than 2^-29; likewise
-// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. A stake rounds up only when
+// rho >= x * D gives rho >= trunc(fl(x * D)) - 1. Below EXACT_FIT_DENOMINATOR
+// x * D < 2^12, and fl(x * D) and its sum with FIT_ROOM = 2^-20 each round by
+// less than 2^-40, so floor(fl(x * D) + 2^-20) >= floor(x * D) and
+// ceil(fl(x * D) - 2^-20) <= ceil(x * D). A stake rounds up only when
 // 1 - rho / D <= 2^-23 (LimitFraction), i.e. rho >= D - (D / 2^23 + 1), and
 // then f < 0.
 bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoundUp) noexcept {
@@ -148,14 +162,22 @@ bool FitWindow(ResidueWindow& window, double floor, double ceiling, bool mayRoun
         window.high = d - 1;
         return negativeFits;
     }
-    const std::int64_t high =
-        ceiling >= 1.0
-            ? d - 1
-            : std::min(d - 1, static_cast<std::int64_t>(ceiling * static_cast<double>(d)) + 1);
+    const bool exact = d < EXACT_FIT_DENOMINATOR;
+    // The highest residue at most x * D and the lowest at least x * D, or
+    // one past them.
+    const auto atMost = [d, exact](double x) {
+        const double residues = x * static_cast<double>(d);
+        return exact ? static_cast<std::int64_t>(std::floor(residues + FIT_ROOM))
+                     : static_cast<std::int64_t>(residues) + 1;
+    };
+    const auto atLeast = [d, exact](double x) {
+        const double residues = x * static_cast<double>(d);
+        return exact ? static_cast<std::int64_t>(std::ceil(residues - FIT_ROOM))
+                     : static_cast<std::int64_t>(residues) - 1;
+    };
+    const std::int64_t high = ceiling >= 1.0 ? d - 1 : std::min(d - 1, atMost(ceiling));
     std::int64_t low = 0;
-    if (floor > 0.0)
-        low = std::max<std::int64_t>(0,
-                                     static_cast<std::int64_t>(floor * static_cast<double>(d)) - 1);
+    if (floor > 0.0) low = std::max<std::int64_t>(0, atLeast(floor));
     if (negativeFits) {
         low = roundsUpFrom <= high + 1 ? 0 : roundsUpFrom;  // wraps past D
         window.low = low;

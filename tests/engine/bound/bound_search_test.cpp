@@ -460,7 +460,7 @@ TEST(BoundSearchSteps, JointWalksPassOverClassesAndListReturns) {
 // Off-even books whose two tightest windows let through a thirtieth or so
 // together (worst_hunt): walked row by row, every round of every
 // candidate solved each window again; the box ties none of their rows, so
-// they are walked jointly up to twice the share of tied books.
+// they are walked jointly up to four times the share of tied books.
 TEST(BoundSearchSteps, UntiedBooksWalkWiderWindowsJointly) {
     ExpectCountsWithin({
         // Row by row 356,194 walk moves (82 million instructions); today
@@ -475,6 +475,16 @@ TEST(BoundSearchSteps, UntiedBooksWalkWiderWindowsJointly) {
          MakeSheet({0x1.073ad2p+2f, 0x1.78fe7ap+3f, 0x1.c6764ap+2f, 0x1.90d1dp+1f, 0x1.2e2748p+2f},
                    229'074'605, StakeMode::Bet),
          {20'000, 20'000}},
+        // A row three times the lowest (D = 3) beside three rows and a sum
+        // window of about a third each: its window held all three residues,
+        // and the four others were walked row by row, 62,872 steps and
+        // 961,267 walk moves (122 million instructions, 13 to 19 ms); today
+        // 17,451 and 5,098 (20 million). Found by worst_hunt (off-even, seed
+        // 127).
+        {"off-even rows near 14.5, 7.7, 2.7, 8.1 and 3.2, one of them 3 times the lowest",
+         MakeSheet({0x1.cead38p+3f, 0x1.ebfdcp+2f, 0x1.5b3adap+1f, 0x1.046c24p+3f, 0x1.9de97cp+1f},
+                   157'772'563, StakeMode::Bet),
+         {30'000, 50'000}},
     });
 }
 

@@ -95,6 +95,38 @@ TEST(FitWindow, HoldsEveryResidueWhoseFractionFits) {
     }
 }
 
+// Below 2^12 residues the window holds only the residues its limits allow
+// (one either side more was a third of a row of D = 3); from there on one
+// more either side covers the roundings.
+TEST(FitWindow, SmallDenominatorsHoldOnlyTheResiduesTheLimitsAllow) {
+    const struct {
+        std::int64_t denominator;
+        double floor;
+        double ceiling;
+        bool fits;
+        std::int64_t low;
+        std::int64_t high;
+    } table[] = {
+        {3, 0.26, 0.62, true, 1, 1},
+        {3, 1.0 / 3.0, 2.0 / 3.0, true, 1, 2},  // limits a hair below 1/3 and 2/3
+        {7, 0.5, 0.5, false, 0, 0},             // 3.5 sevenths: no residue
+        {4095, 0.25, 0.75, true, 1024, 3071},
+        {4096, 0.25, 0.75, true, 1023, 3073},
+    };
+    for (const auto& c : table) {
+        ResidueWindow window;
+        window.denominator = c.denominator;
+        window.multiplier = 1;
+        const bool fits = bet::FitWindow(window, c.floor, c.ceiling, false);
+        EXPECT_EQ(fits, c.fits) << c.denominator << " [" << c.floor << ", " << c.ceiling << "]";
+        if (!c.fits) continue;
+        EXPECT_EQ(window.low, c.low)
+            << c.denominator << " [" << c.floor << ", " << c.ceiling << "]";
+        EXPECT_EQ(window.high, c.high)
+            << c.denominator << " [" << c.floor << ", " << c.ceiling << "]";
+    }
+}
+
 // Near-even books of two to four rows with dividends in [1.25, 40], the last
 // closing the book 10^-9 to 10^-4 either side of even, over blocks of lead
 // stakes from 10^4 to 2 * 10^9: every profiting step found by evaluating each one has its
