@@ -48,6 +48,14 @@ ResidueWindow PlaceWindow(const SumBounds& sum, std::int64_t top, double room) n
     return window;
 }
 
+// Whether a window on a sum bounded so is fitted: it must let through at most
+// SUM_WINDOW_WIDEST of the residues and SUM_WINDOW_CUT of the range its rows'
+// own limits allow the sum.
+bool Cuts(const SumBounds& sum, double room, double allowed) noexcept {
+    return sum.high - sum.low + 2.0 * room <= SUM_WINDOW_WIDEST &&
+           sum.high - sum.low <= SUM_WINDOW_CUT * allowed;
+}
+
 }  // namespace
 
 // Proof: row r profits only if G_r - (d'_r - 1) * f_r >= c_r >= shortfall_r
@@ -65,9 +73,9 @@ ResidueWindow PlaceWindow(const SumBounds& sum, std::int64_t top, double room) n
 // all of it, and by two residues for the roundings of the bounds.
 // The coupled window: with k = floor(d_r - 1) >= 1 (a row followed, so f_r is
 // rho_r / D_r less a whole number), H_r = G_r - k * f_r >= shortfall_r +
-// (d_r - 1 - k) * floor_r, the coefficient at least 0, and H_r <= the
-// others' ceilings less k * floor_r: the plain bounds less k * floor_r,
-// since a fitted window's need passes the others' floors. H_r is
+// (d_r - 1 - k) * floor_r, the coefficient at least 0, and H_r lies between
+// the others' floors less k * ceiling_r and their ceilings less k *
+// floor_r. H_r is
 // frac(L * alpha') plus a whole number for alpha' = alpha - k * multiplier_r
 // / D_r, whose part and phase are taken mod D_r exactly (k < 2^16 and D_r <
 // 2^24), a fourth term below 1 at most (the others are three at most beside
@@ -106,20 +114,25 @@ int SumWindows::Fit(std::int64_t bottom, std::int64_t top, const BlockShortfalls
         const double need = shortfalls.shortfall[r] + (rows_.dividend[r] - 1.0) * floor[r];
         sum.low = std::max(lowest, need) - SUM_SLACK;
         sum.high = highest + SUM_SLACK;
-        const double width = sum.high - sum.low + 2.0 * room;
-        if (!(width <= SUM_WINDOW_WIDEST &&
-              sum.high - sum.low <= SUM_WINDOW_CUT * (highest - lowest)))
-            continue;
         assert(count + 2 <= MOST_WINDOWS);
-        windows[count] = PlaceWindow(sum, top, room);
-        ids[count++] = SumWindowId(r);
+        if (Cuts(sum, room, highest - lowest)) {
+            windows[count] = PlaceWindow(sum, top, room);
+            ids[count++] = SumWindowId(r);
+        }
         const double k = std::floor(rows_.dividend[r] - 1.0);
         if (rows_.normalised[r] == 1.0 || k < 1.0) continue;
-        // need passes lowest (else the window cuts nothing of the others'
-        // range), so the coupled bounds are the plain ones less k * floor_r.
+        // Fitted wherever the row's condition reaches the others' floors, not
+        // only beside a plain window: where that condition is what set the
+        // floors, the plain window holds what their own windows hold, and
+        // only this one cuts (`bet 332777834 0 0x1.226ae8p+2 0 0x1.06370ep+3
+        // 0x1.854cd2p+0`: 92,121 steps and 97 million instructions without
+        // it, 16,321 and 8 million with it). Below the floors it cut little,
+        // and cost the walk a window (`bet 1462494800 ...`: 22 to 46 million).
+        if (need < lowest) continue;
         SumBounds coupled = sum;
-        coupled.low -= k * floor[r];
-        coupled.high -= k * floor[r];
+        coupled.low = std::max(need - k * floor[r], lowest - k * ceiling[r]) - SUM_SLACK;
+        coupled.high = highest - k * floor[r] + SUM_SLACK;
+        if (!Cuts(coupled, room, highest - lowest + k * (ceiling[r] - floor[r]))) continue;
         // -k * f_r's share: (-k * multiplier_r) and (-k * rho_r(top)) mod D_r.
         const std::int64_t d = rowWindows_[r].denominator;
         const std::int64_t whole = static_cast<std::int64_t>(k) % d;

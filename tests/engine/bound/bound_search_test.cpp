@@ -597,6 +597,15 @@ TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
         // without sum windows for it, 180,730 steps, 870,181 walk moves and
         // 2,521 boxes (54 ms); today 21,159, 142,434 and 203 (3 ms). Found by
         // worst_hunt (row P <= 0, seed 107).
+        // Three rows, the one with P < 0 setting the other's floor: there the
+        // plain window holds what that row's window holds, and the coupled one
+        // was fitted only beside it: 92,121 steps and 161,491 walk moves (97
+        // million instructions, 10 ms); today 16,321 and 6,063 (8 million).
+        // Found by worst_hunt (off-even, seed 131).
+        {"three off-even rows, the other's floor set by the row with P < 0",
+         MakeSheet({0.0f, 0x1.226ae8p+2f, 0.0f, 0x1.06370ep+3f, 0x1.854cd2p+0f}, 332'777'834,
+                   StakeMode::Bet),
+         {30'000, 30'000}},
         {"five off-even rows, a near tie too loose for the blocks",
          MakeSheet({0x1.e8af5cp+3f, 0x1.44dbfap+3f, 0x1.063f88p+3f, 0x1.9f8a4ep+0f, 0x1.46c672p+3f},
                    1'460'674'714, StakeMode::Bet),
