@@ -430,8 +430,10 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
     const bool tied = Tied();
     const int rounds = tied ? TIED_BOX_ROUNDS : BOX_ROUNDS;
     empty_ = !BoxFractions(rows_, shortfalls, floor, ceiling, rounds);
+    bool tiedRows = false;
     if (!empty_ && tied) {
-        empty_ = !tiedFractions_.Tighten(blockBottom_, blockTop_, shortfalls, floor, ceiling) ||
+        empty_ = !tiedFractions_.Tighten(blockBottom_, blockTop_, shortfalls, floor, ceiling,
+                                         tiedRows) ||
                  !BoxFractions(rows_, shortfalls, floor, ceiling, rounds);
     }
     windowCount_ = 0;
@@ -452,8 +454,7 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
     // 0x1.9f8a4ep+0 0x1.46c672p+3`, alphas 2^-10 apart in blocks of 62,100:
     // 180,730 steps and 347 million instructions without them, 21,159 and 27
     // million with them).
-    if (!empty_ && !(tied && tiedFractions_.TiesRowsIn(blockBottom_, blockTop_)) &&
-        Uses(Shortcut::BetSumWindows)) {
+    if (!empty_ && !tiedRows && Uses(Shortcut::BetSumWindows)) {
         windowCount_ = sumWindows_.Fit(blockBottom_, blockTop_, shortfalls, floor, ceiling, fitted_,
                                        fittedId_, windowCount_);
     }

@@ -271,20 +271,16 @@ TiedFractions::TiedFractions(const LeadRows& rows) noexcept : rows_(rows) {
     }
 }
 
-bool TiedFractions::TiesRowsIn(std::int64_t bottom, std::int64_t top) const noexcept {
-    for (int p = 0; p < rows_.count; ++p) {
-        if (TieOf(rows_.count, p, tied_[p], drift_[p], bottom, top).count >= 2) return true;
-    }
-    return false;
-}
-
 bool TiedFractions::Tighten(std::int64_t bottom, std::int64_t top,
                             const BlockShortfalls& shortfalls,
                             std::array<double, RUNNER_COUNT>& floor,
-                            std::array<double, RUNNER_COUNT>& ceiling) const noexcept {
+                            std::array<double, RUNNER_COUNT>& ceiling,
+                            bool& tiedRows) const noexcept {
+    tiedRows = false;
     for (int p = 0; p < rows_.count; ++p) {
         Tie tie = TieOf(rows_.count, p, tied_[p], drift_[p], bottom, top);
         if (tie.count < 2) continue;
+        tiedRows = true;
         if (!BoundRelations(rows_, tie, floor, ceiling)) return false;
         std::array<Interval, RUNNER_COUNT> partner{};
         const Interval hull = HullOverCases(rows_, tie, shortfalls, floor, ceiling, partner);

@@ -37,18 +37,16 @@ public:
     bool Applies() const noexcept { return applies_; }
     // Whether some row is tied to a multiple q >= 2 of another's alpha.
     bool FollowsMultiples() const noexcept { return followsMultiples_; }
-    // Whether some row is followed through a partner over [bottom, top]: a
-    // near tie whose drift moves by more than 1 across the block ties nothing.
-    bool TiesRowsIn(std::int64_t bottom, std::int64_t top) const noexcept;
-
     // Postcondition: every lead stake in [bottom, top] whose step profits and
     // whose fractions lie within [floor, ceiling] before the call has them
     // within [floor, ceiling] after it; false when no such lead stake can
-    // profit. Preconditions: shortfalls hold over the block, every limit
-    // lies within [-2^-23, 1], top < 2^31.
+    // profit. When true, tiedRows says whether some row was followed through
+    // a partner over the block (a near tie whose drift moves by more than 1
+    // across it ties nothing). Preconditions: shortfalls hold over the block,
+    // every limit lies within [-2^-23, 1], top < 2^31.
     bool Tighten(std::int64_t bottom, std::int64_t top, const BlockShortfalls& shortfalls,
-                 std::array<double, RUNNER_COUNT>& floor,
-                 std::array<double, RUNNER_COUNT>& ceiling) const noexcept;
+                 std::array<double, RUNNER_COUNT>& floor, std::array<double, RUNNER_COUNT>& ceiling,
+                 bool& tiedRows) const noexcept;
 
 private:
     const LeadRows& rows_;

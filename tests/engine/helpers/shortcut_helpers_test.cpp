@@ -286,7 +286,8 @@ TEST(TiedFractions, HoldEveryProfitingStepOfTheBlock) {
             const std::array<double, RUNNER_COUNT> boxFloor = floor;
             const std::array<double, RUNNER_COUNT> boxCeiling = ceiling;
             if (some) {
-                some = tied.Tighten(bottom, top, shortfalls, floor, ceiling);
+                bool tiedRows = false;
+                some = tied.Tighten(bottom, top, shortfalls, floor, ceiling, tiedRows);
                 empty += some ? 0 : 1;
                 tightened += some && (floor != boxFloor || ceiling != boxCeiling) ? 1 : 0;
             }
