@@ -37,6 +37,7 @@ public:
     bool Applies() const noexcept { return applies_; }
     // Whether some row is tied to a multiple q >= 2 of another's alpha.
     bool FollowsMultiples() const noexcept { return followsMultiples_; }
+
     // Postcondition: every lead stake in [bottom, top] whose step profits and
     // whose fractions lie within [floor, ceiling] before the call has them
     // within [floor, ceiling] after it; false when no such lead stake can

@@ -15,8 +15,9 @@
 // end of their union. The budget decides only how often the jump is asked:
 // halved while the jump reaches lower than the walk, doubled while the walk
 // reaches lower or finds its lead stake within the budget, up to a widest
-// that streaks of the walk reaching lower widen on books of near ties. A budget counts
-// rounds over the windows of a row-by-row walk and stretches of a joint one.
+// that streaks of the walk reaching lower widen on books of near ties. A
+// budget counts rounds over the windows of a row-by-row walk and stretches
+// of a joint one.
 #pragma once
 
 #include <algorithm>
