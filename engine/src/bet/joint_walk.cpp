@@ -28,18 +28,18 @@ constexpr int JOINT_FEW_HITS = 8;
 // stakes apart, 562,194 rounds, 116 million instructions; 38 million
 // jointly). At 2^-9 even books of small whole dividends were walked jointly
 // too and took up to 5 % longer. Rows the box does not tie cut each other
-// about as independent ones do, and listing pays up to twice the share there
-// (`bet 132028373 0x1.ce6c2p+3 0x1.f83ab4p+1 0x1.7ba4e8p+1 0x1.152c6ap+2
-// 0x1.25e272p+3`: windows of 0.056 and 0.54, a candidate every 50 lead
-// stakes, 356,194 rounds and 82 million instructions; 62 million jointly),
-// and four times where they are three or four of a third each (`bet
-// 157772563 0x1.cead38p+3 0x1.ebfdcp+2 0x1.5b3adap+1 0x1.046c24p+3
-// 0x1.9de97cp+1`, a row of D = 3 among them: a candidate every 120 lead
-// stakes, 1,068,223 rounds and 120 million instructions; 20 million
-// jointly); even books of small whole dividends, tied through multiples,
-// took up to twice as long at twice the share (`bet 2000400003
-// 0x1.fffffcp+1 0x1.800006p+1 0x1.fffffep+2 0x1.80001ep+4 0x1.fffff8p+1`:
-// 23 to 46 million). Only speed depends on them.
+// about as independent ones do, and listing pays up to four times the share
+// there: `bet 132028373 0x1.ce6c2p+3 0x1.f83ab4p+1 0x1.7ba4e8p+1
+// 0x1.152c6ap+2 0x1.25e272p+3` (windows of 0.056 and 0.54, a candidate
+// every 50 lead stakes) took 356,194 rounds and 82 million instructions row
+// by row, 62 million jointly, and `bet 157772563 0x1.cead38p+3
+// 0x1.ebfdcp+2 0x1.5b3adap+1 0x1.046c24p+3 0x1.9de97cp+1` (three windows
+// of a third and one of D = 3, a candidate every 120 lead stakes) 1,068,223
+// rounds and 120 million, 20 million jointly. Even books of small whole
+// dividends, tied through multiples, took up to twice as long at twice the
+// tied share (`bet 2000400003 0x1.fffffcp+1 0x1.800006p+1 0x1.fffffep+2
+// 0x1.80001ep+4 0x1.fffff8p+1`: 23 to 46 million). Only speed depends on
+// them.
 constexpr double JOINT_DENSEST = 0x1p-4;
 constexpr double TIED_JOINT_DENSEST = 0x1p-6;
 constexpr double JOINT_SPARSEST = 0x1p-10;

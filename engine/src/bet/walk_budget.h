@@ -63,7 +63,7 @@ public:
         : most_(tied ? MOST_TIED : MOST),
           moves_(used ? most_ : UNLIMITED),
           used_(used),
-          streaks_(nearTiesOnly) {}
+          mostDoublings_(nearTiesOnly ? LONGEST_STREAK_DOUBLINGS : 0) {}
 
     std::int64_t Moves() const noexcept { return moves_; }
 
@@ -75,7 +75,7 @@ public:
             streak_ = 0;
             return jumped;
         }
-        if (streaks_) ++streak_;
+        ++streak_;
         Widen();
         return walked;
     }
@@ -84,15 +84,15 @@ public:
 
 private:
     void Widen() noexcept {
-        const std::int64_t doublings = std::min(streak_ / STREAK, LONGEST_STREAK_DOUBLINGS);
+        const std::int64_t doublings = std::min(streak_ / STREAK, mostDoublings_);
         if (used_) moves_ = std::min(most_ << doublings, moves_ * 2);
     }
 
     std::int64_t most_;
     std::int64_t moves_;
     bool used_;
-    bool streaks_;
-    std::int64_t streak_ = 0;  // stops in a row at which the jump did not pass the walk
+    std::int64_t mostDoublings_;  // of the widest by streaks: none unless nearTiesOnly
+    std::int64_t streak_ = 0;     // stops in a row at which the jump did not pass the walk
 };
 
 }  // namespace stakecalc::detail::bet

@@ -607,11 +607,6 @@ TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
          MakeSheet({0x1.169f1ap+2f, 0x1.6b041ep+2f, 0x1.958bdcp+3f, 0x1.2840e6p+1f, 0x1.8168bap+3f},
                    275'772'832, StakeMode::Bet),
          {25'000, 80'000, 100}},
-        // Two rows whose alphas lie 2^-10 apart count as near-tied, but drift
-        // apart by 58 across each block, so the blocks tie nothing; left
-        // without sum windows for it, 180,730 steps, 870,181 walk moves and
-        // 2,521 boxes (54 ms); today 21,159, 142,434 and 203 (3 ms). Found by
-        // worst_hunt (row P <= 0, seed 107).
         // Three rows, the one with P < 0 setting the other's floor: there the
         // plain window holds what that row's window holds, and the coupled one
         // was fitted only beside it: 92,121 steps and 161,491 walk moves (97
@@ -621,6 +616,11 @@ TEST(BoundSearchSteps, RowsWithoutProfitAreCutBySumWindows) {
          MakeSheet({0.0f, 0x1.226ae8p+2f, 0.0f, 0x1.06370ep+3f, 0x1.854cd2p+0f}, 332'777'834,
                    StakeMode::Bet),
          {30'000, 30'000}},
+        // Two rows whose alphas lie 2^-10 apart count as near-tied, but drift
+        // apart by 58 across each block, so the blocks tie nothing; left
+        // without sum windows for it, 180,730 steps, 870,181 walk moves and
+        // 2,521 boxes (54 ms); today 21,159, 142,434 and 203 (3 ms). Found by
+        // worst_hunt (row P <= 0, seed 107).
         {"five off-even rows, a near tie too loose for the blocks",
          MakeSheet({0x1.e8af5cp+3f, 0x1.44dbfap+3f, 0x1.063f88p+3f, 0x1.9f8a4ep+0f, 0x1.46c672p+3f},
                    1'460'674'714, StakeMode::Bet),
