@@ -425,6 +425,7 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
                                  std::int64_t length) noexcept {
     CountBox();
     blockCandidates_ = 0;
+    roundsSinceCandidate_ = 0;
     blockTop_ = top;
     blockBottom_ = std::max(least, top - length + 1);
     std::array<double, RUNNER_COUNT> floor = startFloor_;
@@ -462,16 +463,33 @@ void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
         windowCount_ = sumWindows_.Fit(blockBottom_, blockTop_, shortfalls, floor, ceiling, fitted_,
                                        fittedId_, windowCount_);
     }
-    joint_ = !empty_ && jointWalk_.Prepare(fitted_, fittedId_, windowCount_, Tied());
+    joint_ = !empty_ &&
+             jointWalk_.Prepare(fitted_, fittedId_, windowCount_,
+                                Tied() ? JointWalk::Densest::TIED : JointWalk::Densest::UNTIED);
     for (int i = 0; i < windowCount_ && !joint_; ++i)
         steppedMoves_[i] = fitted_[i].SteppedMoves(fitted_[i].DownStep());
     if (!empty_ && length == blockLength_) baseShare_ = CandidateShare();
 }
 
+// Speed only. The joint walk's share test takes windows that let through
+// their product as independent ones; windows of dividends near whole parts
+// of one small total line up with the residues' cycles and may hold a
+// candidate seldom however wide they are. On `bet 1071007018 0x1.d8001cp+1
+// 0x1.799984p+2 0x1.f77768p+1 0x1.3aaaap+4 0x1.f77782p+1` (near 59/16,
+// 59/10, 59/15, 59/3 and 59/15) a window of 0.029 moving by 13/16 of D a lead
+// stake and three of 0.54 were walked row by row, 16 lead stakes a round:
+// 1,693,653 walk moves, 336 million instructions; 14,727 and 45 million so.
+// At 64 and 256 rounds 47 and 59 million; even books of small whole
+// dividends took up to 10 % more at 32 and 12 % at 64.
+constexpr std::int64_t ROUNDS_BEFORE_JOINT = 32;
+
 // The highest lead stake in [blockBottom_, from] inside every window, or
 // blockBottom_ - 1: each StepsIntoWithin moves to the nearest lead stake at or
 // below inside that row's window, until one is inside all of them. A
-// row-by-row walk that spends its moves stops where it is (WalkBudget's claim).
+// row-by-row walk that spends its moves stops where it is (WalkBudget's claim);
+// one that has gone ROUNDS_BEFORE_JOINT rounds without a candidate goes on
+// jointly from where it is, whatever its windows' shares (both walks pass
+// only lead stakes outside a window).
 // Each window's residue is carried from the lead stake it was last worked out
 // at, rho(L - k) = rho(L) + k * DownStep mod D, one division in place of
 // Residue's two: k is below the longest block, 2^26, and DownStep below 2^31
@@ -512,7 +530,13 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
             stopped_ = true;
             return leadStake;
         }
+        if (moved && ++roundsSinceCandidate_ == ROUNDS_BEFORE_JOINT &&
+            jointWalk_.Prepare(fitted_, fittedId_, windowCount_, JointWalk::Densest::ANY)) {
+            joint_ = true;
+            return WalkDown(leadStake, moves);
+        }
     }
+    roundsSinceCandidate_ = 0;
     return leadStake;
 }
 

@@ -89,7 +89,8 @@ private:
     WindowIds fittedId_{};
     std::array<std::int64_t, MOST_WINDOWS> steppedMoves_{};  // each fitted window's SteppedMoves
     bool joint_ = false;                                     // the block is walked jointly
-    int blockCandidates_ = 0;  // candidates the joint walk has given in this block
+    int blockCandidates_ = 0;                // candidates the joint walk has given in this block
+    std::int64_t roundsSinceCandidate_ = 0;  // of the row-by-row walk in this block
     bool stopped_ = false;
     JointWalk jointWalk_;
     TiedFractions tiedFractions_;

@@ -76,7 +76,12 @@ std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
 // makes that residue drift slowly too. A cycle is k <= LONGEST_CLASS_CYCLE
 // moves that come back within 2^-CLASS_CYCLE_BITS of D and a sixteenth of
 // the window; looser ones lengthened the strides of off-even books for
-// nothing.
+// nothing. A residue that crosses its window in runs of fewer than
+// LONGEST_CLASS_CYCLE t may cycle as well: left out, `bet 1780166726
+// 0x1.599994p+1 0x1.ccccc8p+1 0x1.edb6f2p+2 0x1.5999a6p+2 0x1.afffe6p+4`
+// (dividends near 54/20, 54/15, 54/7, 54/10 and 54/2) moved by 0.4 of D a t
+// through windows of 0.42 in cycles of five, and took 1,642,619 walk moves
+// and 162 million instructions; 1,581 and 21 million so.
 constexpr std::int64_t LONGEST_CLASS_CYCLE = 8;
 constexpr int CLASS_CYCLE_BITS = 12;
 
@@ -87,7 +92,7 @@ std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_
         const std::int64_t d = windows[i].denominator;
         const std::int64_t width = windows[i].Width();
         const std::int64_t move = g % d * windows[i].DownStep() % d;
-        if (std::min(move, d - move) <= width) continue;  // it drifts across its window
+        if (std::min(move, d - move) * LONGEST_CLASS_CYCLE <= width) continue;  // long runs
         const std::int64_t near = std::min(d >> CLASS_CYCLE_BITS, width >> 4);
         std::int64_t moved = move;
         for (std::int64_t k = 2; k <= LONGEST_CLASS_CYCLE; ++k) {
@@ -539,7 +544,7 @@ bool WalkJointly(const Windows& windows, int count, std::int64_t stride, std::in
     return true;
 }
 
-bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, bool tied) noexcept {
+bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, Densest densest) noexcept {
     if (count < 2 || !Uses(Shortcut::BetJointWalk)) return false;
     std::array<double, MOST_WINDOWS> share{};
     for (int k = 0; k < count; ++k) share[k] = windows[k].Share();
@@ -551,14 +556,14 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, bool tied) 
     }
     // A sum window thins out what the rows' windows let through without
     // making the row-by-row walk's moves fewer, so it counts as well.
-    double densest = share[0] * share[1];
-    double together = densest;
+    double pair = share[0] * share[1];
+    double together = pair;
     for (int k = 2; k < count; ++k) {
-        if (IsSumWindow(ids[k])) densest *= share[k];
+        if (IsSumWindow(ids[k])) pair *= share[k];
         together *= share[k];
     }
-    const double most = tied ? TIED_JOINT_DENSEST : JOINT_DENSEST;
-    if (densest > most && together >= JOINT_SPARSEST) return false;
+    const double most = densest == Densest::TIED ? TIED_JOINT_DENSEST : JOINT_DENSEST;
+    if (densest != Densest::ANY && pair > most && together >= JOINT_SPARSEST) return false;
     first_ = ids[0];
     if (!hasStrides_[first_]) {
         strides_[first_] = RecordStrides(windows[0]);

@@ -57,10 +57,15 @@ Strides RecordStrides(const ResidueWindow& window) noexcept;
 // the search stays inside the block.
 class JointWalk {
 public:
+    // How much the two tightest windows may let through and the walk still
+    // be taken: up to JOINT_DENSEST on books whose rows the box does not tie,
+    // TIED_JOINT_DENSEST on those it does, or any share, after a row-by-row
+    // walk that went a long way without a candidate.
+    enum class Densest { UNTIED, TIED, ANY };
+
     // Puts the two tightest windows first; false when the walk does not pay
-    // there (see JOINT_DENSEST; tied, for a book whose rows the box ties) or
-    // is switched off.
-    bool Prepare(Windows& windows, WindowIds& ids, int count, bool tied) noexcept;
+    // there (see JOINT_DENSEST) or is switched off.
+    bool Prepare(Windows& windows, WindowIds& ids, int count, Densest densest) noexcept;
 
     // The highest lead stake in [bottom, from] inside every window, or
     // bottom - 1, for the windows Prepare accepted; or, once it has listed

@@ -432,6 +432,41 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
                    1'992'955'227, StakeMode::Bet),
          {120'000, 600'000, 6'000}},
     });
+    ExpectCountsWithin({
+        // Shares that are whole parts of 54: three rows' residues move by 0.4
+        // of D a t along stride 4 through windows of 0.42, in cycles of five.
+        // Left at stride 4, as residues crossing their windows, 1,642,619
+        // walk moves (162 million instructions); today 30,644 steps and 1,581
+        // moves (21 million). Found by bound_hunt (even-mixed, seed 167).
+        {"near 2.7, 3.6, 7.7, 5.4 and 27",
+         MakeSheet({0x1.599994p+1f, 0x1.ccccc8p+1f, 0x1.edb6f2p+2f, 0x1.5999a6p+2f, 0x1.afffe6p+4f},
+                   1'780'166'726, StakeMode::Bet),
+         {40'000, 20'000}},
+    });
+}
+
+// Windows whose product of shares passes the joint walk's test but which hold
+// a candidate seldom: their residues line up with cycles of the dividends'
+// small ratios, or move together (near ties). A row-by-row walk that has gone
+// 32 rounds without a candidate goes on jointly. Found by bound_hunt
+// (even-mixed, seeds 167 and 173; near-tied-close, seed 139).
+TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
+    ExpectCountsWithin({
+        // A window of 0.029 whose residue moves by 13/16 of D a lead stake and
+        // three of 0.54, 16 lead stakes a round: 1,693,653 walk moves (336
+        // million instructions, 29 ms); today 68,654 steps and 14,727 moves
+        // (45 million).
+        {"near 59/16, 59/10, 59/15, 59/3 and 59/15",
+         MakeSheet({0x1.d8001cp+1f, 0x1.799984p+2f, 0x1.f77768p+1f, 0x1.3aaaap+4f, 0x1.f77782p+1f},
+                   1'071'007'018, StakeMode::Bet),
+         {90'000, 60'000}},
+        // 312,822 walk moves (74 million instructions, 10 ms); today 2,882
+        // (38 million).
+        {"near 68/8, 68/20, 68/12, 68/8 and 68/20",
+         MakeSheet({0x1.0fffe8p+3f, 0x1.b33354p+1f, 0x1.6aaa8cp+2f, 0x1.100016p+3f, 0x1.b3332cp+1f},
+                   1'317'460'658, StakeMode::Bet),
+         {60'000, 30'000}},
+    });
 }
 
 // Found by worst_hunt (row P <= 0, seed 29): four windows of a seventh each,
