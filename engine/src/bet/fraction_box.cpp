@@ -417,10 +417,6 @@ bool FractionBoxWalk::Tied() const noexcept {
     return tiedFractions_.Applies() && Uses(Shortcut::BetTiedFractions);
 }
 
-bool FractionBoxWalk::NearTiesOnly() const noexcept {
-    return Tied() && !tiedFractions_.FollowsMultiples();
-}
-
 void FractionBoxWalk::BuildBlock(std::int64_t top, std::int64_t least,
                                  std::int64_t length) noexcept {
     CountBox();
@@ -544,7 +540,7 @@ std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failur
     FractionBoxWalk* walk = walk_.get();
     if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
         walk = &walk_.Build(rows_);
-        budget_.Build(Uses(Shortcut::BetWalkBudget), walk->Tied(), walk->NearTiesOnly());
+        budget_.Build(Uses(Shortcut::BetWalkBudget), walk->Tied());
     }
     if (walk == nullptr || !walk->Applies()) return failure.leadStake;
     WalkBudget& budget = *budget_.get();

@@ -57,8 +57,6 @@ public:
     bool Stopped() const noexcept { return stopped_; }
     // The book's rows are tied (tied_fractions.h), and that shortcut is used.
     bool Tied() const noexcept;
-    // The same, with near ties only (none through a multiple).
-    bool NearTiesOnly() const noexcept;
 
 private:
     void Build(std::int64_t top, std::int64_t least) noexcept;

@@ -14,10 +14,8 @@
 // fails; the return jump's claim covers (J, from]; min(p, J) is the lower
 // end of their union. The budget decides only how often the jump is asked:
 // halved while the jump reaches lower than the walk, doubled while the walk
-// reaches lower or finds its lead stake within the budget, up to a widest
-// that streaks of the walk reaching lower widen on books of near ties. A
-// budget counts rounds over the windows of a row-by-row walk and stretches
-// of a joint one.
+// reaches lower or finds its lead stake within the budget. A budget counts
+// rounds over the windows of a row-by-row walk and stretches of a joint one.
 #pragma once
 
 #include <algorithm>
@@ -42,28 +40,17 @@ public:
     static constexpr std::int64_t MOST = 16;
     static constexpr std::int64_t MOST_TIED = 4;
     static constexpr std::int64_t UNLIMITED = std::numeric_limits<std::int64_t>::max();
-    // On books whose only ties are near ties the walk may reach lower than
-    // the jump stop after stop, each stop paying the jump's gallop for
-    // nothing: `bet 928686126 0x1.9246d6p+2 0x1.9246c4p+2 0x1.9246dap+2
-    // 0x1.9246cap+2 0x1.600394p+1` stopped 39,017 of its 42,786 walks at 4
-    // rounds, 187,906 steps and 117 million instructions (33,986 and 84
-    // million so). There each STREAK such stops in a row double the widest
-    // budget, up to LONGEST_STREAK_DOUBLINGS times. On even books of small
-    // whole dividends, tied through multiples, the jump wins after such
-    // streaks: so widened there too, `bet 1812665566 0x1.7fffe4p+1
-    // 0x1.80001ep+1 0x1.7ffff2p+2 0x1.800012p+2` went from 18.5 to 122
-    // million; near ties of four rows near 4 took up to 45 % more (15.7 to
-    // 22.8 million).
-    static constexpr std::int64_t STREAK = 16;
-    static constexpr std::int64_t LONGEST_STREAK_DOUBLINGS = 8;
+    // A widest budget that streaks of stops at which the jump does not pass
+    // the walk doubled, on books of near ties only, took `bet 928686126
+    // 0x1.9246d6p+2 0x1.9246c4p+2 0x1.9246dap+2 0x1.9246cap+2 0x1.600394p+1`
+    // from 117 to 84 million instructions; since long row-by-row walks go on
+    // jointly (fraction_box.cpp, ROUNDS_BEFORE_JOINT) it takes 37 with them
+    // or without, and without them near ties of four rows near 4 take up to
+    // a third less (`bet 1826780935 0x1.00001p+2 ...` 22.9 to 15.7).
 
-    // Starts at the widest budget, MOST_TIED on a book whose rows are tied;
-    // nearTiesOnly lets streaks widen it (STREAK).
-    WalkBudget(bool used, bool tied, bool nearTiesOnly) noexcept
-        : most_(tied ? MOST_TIED : MOST),
-          moves_(used ? most_ : UNLIMITED),
-          used_(used),
-          mostDoublings_(nearTiesOnly ? LONGEST_STREAK_DOUBLINGS : 0) {}
+    // Starts at the widest budget, MOST_TIED on a book whose rows are tied.
+    WalkBudget(bool used, bool tied) noexcept
+        : most_(tied ? MOST_TIED : MOST), moves_(used ? most_ : UNLIMITED), used_(used) {}
 
     std::int64_t Moves() const noexcept { return moves_; }
 
@@ -72,10 +59,8 @@ public:
     std::int64_t Stopped(std::int64_t walked, std::int64_t jumped) noexcept {
         if (jumped < walked) {
             moves_ = std::max(LEAST, moves_ / 2);
-            streak_ = 0;
             return jumped;
         }
-        ++streak_;
         Widen();
         return walked;
     }
@@ -84,15 +69,12 @@ public:
 
 private:
     void Widen() noexcept {
-        const std::int64_t doublings = std::min(streak_ / STREAK, mostDoublings_);
-        if (used_) moves_ = std::min(most_ << doublings, moves_ * 2);
+        if (used_) moves_ = std::min(most_, moves_ * 2);
     }
 
     std::int64_t most_;
     std::int64_t moves_;
     bool used_;
-    std::int64_t mostDoublings_;  // of the widest by streaks: none unless nearTiesOnly
-    std::int64_t streak_ = 0;     // stops in a row at which the jump did not pass the walk
 };
 
 }  // namespace stakecalc::detail::bet

@@ -184,21 +184,6 @@ TEST(BoundSearchSteps, LongWalksAreHandedToTheJump) {
     });
 }
 
-// Near-tied books where the walk reaches lower than the jump stop after stop:
-// each stop asked the jump's gallop for nothing, so streaks of them widen the
-// budget. Found by bound_hunt (near-tied-close, seed 139).
-TEST(BoundSearchSteps, WalksThatKeepPassingTheJumpWiden) {
-    ExpectCountsWithin({
-        // At a widest budget of 4 rounds, 39,017 of 42,786 walks stopped:
-        // 187,906 steps (117 million instructions, 10 to 15 ms); today 33,986
-        // (84 million).
-        {"four near ties near 6.3 and a closing row, no step profits",
-         MakeSheet({0x1.9246d6p+2f, 0x1.9246c4p+2f, 0x1.9246dap+2f, 0x1.9246cap+2f, 0x1.600394p+1f},
-                   928'686'126, StakeMode::Bet),
-         {60'000, 700'000}},
-    });
-}
-
 // Near ties whose fractions move together, where the box alone lets most
 // lead stakes through: the tied fractions leave one interval for one row's
 // fraction per block, often none. Found by bound_hunt (near-tied-close).
@@ -466,6 +451,14 @@ TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
          MakeSheet({0x1.0fffe8p+3f, 0x1.b33354p+1f, 0x1.6aaa8cp+2f, 0x1.100016p+3f, 0x1.b3332cp+1f},
                    1'317'460'658, StakeMode::Bet),
          {60'000, 30'000}},
+        // Walked row by row at a widest budget of 4 rounds, 39,017 of 42,786
+        // walks stopped, each asking the jump's gallop for nothing: 187,906
+        // steps (117 million instructions, 10 to 15 ms); today 33,624 steps
+        // and 31,370 walk moves (37 million).
+        {"four near ties near 6.3 and a closing row, no step profits",
+         MakeSheet({0x1.9246d6p+2f, 0x1.9246c4p+2f, 0x1.9246dap+2f, 0x1.9246cap+2f, 0x1.600394p+1f},
+                   928'686'126, StakeMode::Bet),
+         {60'000, 60'000}},
     });
 }
 
