@@ -121,6 +121,8 @@ double MeasurePeriod(const LeadRows& rows, std::int64_t length, double bestOffWh
     return stakeOffWhole;
 }
 
+}  // namespace
+
 // The period up to LONGEST_PERIOD whose drops lie nearest to whole dollars
 // (the shortest of the nearest), so that the shifts break as seldom as
 // possible; an exact one for the small denominators of round books (3.75 and
@@ -153,6 +155,8 @@ Period FindPeriod(const LeadRows& rows) noexcept {
     }
     return best;
 }
+
+namespace {
 
 // True when every real within the rounding of [low, high] lies in one binade
 // [2^p, 2^(p+1)) with p <= 51. False for a low too small to be normal, which
@@ -205,11 +209,12 @@ using FailingRows = std::array<int, LONGEST_PERIOD>;  // a failing row per lead 
 
 // How many periods down from the lead stakes top, top - 1, ..., top - count + 1
 // every fraction the shift needs stays on one side of a whole dollar, each
-// moving by its drop's distance from a whole dollar per period (failing[i] is
-// the row that fails at top - i). Only an estimate: the shift checks it.
+// moving by its drop's distance from a whole dollar per period (failingAt(i)
+// is the row that fails at top - i). Only an estimate: the shift checks it.
+template <typename FailingAt>
 std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& period,
                                         std::int64_t top, std::int64_t count,
-                                        const int* failing) noexcept {
+                                        FailingAt failingAt) noexcept {
     double periods = 0x1p40;  // beyond any run: at most 2^31 lead stakes are searched
     const auto keep = [&periods](double fraction, double offWhole) {
         if (offWhole > 0.0) periods = std::min(periods, fraction / offWhole);
@@ -222,27 +227,39 @@ std::int64_t EstimatePeriodsBeforeBreak(const LeadRows& rows, const Period& peri
             const double share = lead / rows.normalised[j];
             keep(share - std::floor(share), period.stakeOffWhole[j]);
         }
-        const int r = failing[i];
+        const int r = failingAt(i);
         const double returned = std::floor(lead / rows.normalised[r]) * rows.dividend[r];
         keep(returned - std::floor(returned), period.returnOffWhole[r]);
     }
     return static_cast<std::int64_t>(periods);
 }
 
-// For each of the lead stakes top, ..., top - count + 1, a failing row whose
-// return drops by at least the total (w >= E), sought in the order of
-// byReturnOffWhole; false when one has none (or profits).
+// A row failing at leadStake whose return drops by at least the total (w >=
+// E), sought in the order of byReturnOffWhole, with its margin R_r - T (<= 0);
+// row -1 when there is none (or the step profits). Evaluates the step.
+struct FailingRow {
+    int row = -1;
+    std::int64_t margin = 0;
+};
+
+FailingRow FindFailingRow(const LeadRows& rows, const Period& period,
+                          std::int64_t leadStake) noexcept {
+    const BetRowFigures figures = CountedRows(rows, leadStake);
+    for (int k = 0; k < rows.count; ++k) {
+        const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
+        if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
+            return {r, figures.returns[r] - figures.total};
+        }
+    }
+    return {};
+}
+
+// FindFailingRow's row for each of the lead stakes top, ..., top - count + 1;
+// false when one has none.
 bool FindFailingRows(const LeadRows& rows, const Period& period, std::int64_t top,
                      std::int64_t count, int* failing) noexcept {
     for (std::int64_t i = 0; i < count; ++i) {
-        const BetRowFigures figures = CountedRows(rows, top - i);
-        int chosen = -1;
-        for (int k = 0; k < rows.count && chosen < 0; ++k) {
-            const int r = period.byReturnOffWhole[static_cast<std::size_t>(k)];
-            if (figures.returns[r] <= figures.total && period.returnDrop[r] >= period.totalDrop) {
-                chosen = r;
-            }
-        }
+        const int chosen = FindFailingRow(rows, period, top - i).row;
         if (chosen < 0) return false;
         failing[i] = chosen;
     }
@@ -298,8 +315,10 @@ Skip SkipByPeriod(const LeadRows& rows, const Period& period, std::int64_t top,
     };
     const std::int64_t most = (blockBottom - least) / length;
     // Any number of periods for which the shift holds will do.
-    std::int64_t good =
-        std::min(most, EstimatePeriodsBeforeBreak(rows, period, top, length, failing.data()));
+    std::int64_t good = std::min(
+        most, EstimatePeriodsBeforeBreak(rows, period, top, length, [&failing](std::int64_t i) {
+            return failing[static_cast<std::size_t>(i)];
+        }));
     good = HoldingCount(good, shifts);
     // Every lead stake from blockBottom - good * P up to top fails.
     if (good > 0) skip.below = blockBottom - good * length - 1;
@@ -314,15 +333,91 @@ std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::in
         ++steps;
         return ShiftsByPeriod(rows, period, leadStake, periods, r);
     };
-    return HoldingCount(std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, 1, &r)),
+    return HoldingCount(std::min(most, EstimatePeriodsBeforeBreak(rows, period, leadStake, 1,
+                                                                  [r](std::int64_t) { return r; })),
                         shifts);
 }
+
+}  // namespace
+
+// Postcondition: true only when every lead stake leadStake - j * P, 0 <= j <=
+// periods, fails, given the step at leadStake failing on row r by margin =
+// R_r - T <= 0.
+// Proof: within one binade each stake drops by floor(P / n) or ceil(P / n) a
+// period (ShiftsByPeriod), so over j periods row i's stake drops by j * e_i +
+// x_i(j), x_i(j) of one sign and growing in size with j: |x_i(j)| <=
+// |x_i(periods)|. Within one binade of returns R(s) = floor(s * d + c) for a
+// constant c, so row r's return drops by at least floor(D * d_r) > D * d_r - 1
+// where its stake drops by D. The total drops by j * E plus the x_i(j). So at
+// L - j * P, 1 <= j <= periods,
+//   R_r - T < margin + 1 + j * (E - e_r * d_r) + sum over i != r of x_i(j)
+//             + x_r(j) * (1 - d_r),
+// each x_i(j), i != r, at most max(0, x_i(periods)), the last term at most
+// max(0, -x_r(periods)) * (d_r - 1) as d_r >= 1, and j * (E - e_r * d_r) at
+// most its larger value at j = 1 and j = periods. Where that bound is at most
+// 1, R_r - T <= 0 and the row still fails. The real terms are exact products
+// and differences of small integers and floats; MARGIN_ROOM covers the
+// rounding of their sum, which can only make the test stricter.
+constexpr double MARGIN_ROOM = 0x1p-40;
+
+bool FailsByMargin(const LeadRows& rows, const Period& period, std::int64_t leadStake, int r,
+                   std::int64_t margin, std::int64_t periods) noexcept {
+    CountStep();
+    const std::int64_t bottom = leadStake - periods * period.length;
+    std::int64_t whole = margin;  // with each other row's extra drops
+    std::int64_t ownExtra = 0;
+    for (int i = 0; i < rows.count; ++i) {
+        const double n = rows.normalised[i];
+        if (n == 1.0) continue;  // stakes the lead stake exactly; e = P
+        const double high = static_cast<double>(leadStake) / n;
+        const double low = static_cast<double>(bottom) / n;
+        if (!WithinOneBinade(low, high)) return false;
+        const std::int64_t extra =
+            TruncateWide(high) - TruncateWide(low) - periods * period.stakeDrop[i];
+        if (i == r) {
+            ownExtra = extra;
+        } else if (extra > 0) {
+            whole += extra;
+        }
+    }
+    const double d = rows.dividend[r];
+    const double highStake = static_cast<double>(RowStake(leadStake, rows.normalised[r]));
+    const double lowStake = static_cast<double>(RowStake(bottom, rows.normalised[r]));
+    if (highStake != lowStake &&
+        !(highStake * d < LARGEST_SHIFTED_RETURN && WithinOneBinade(lowStake * d, highStake * d))) {
+        return false;
+    }
+    const double perPeriod =
+        static_cast<double>(period.totalDrop) - static_cast<double>(period.stakeDrop[r]) * d;
+    const double drift = std::max(perPeriod, static_cast<double>(periods) * perPeriod);
+    const double own = ownExtra < 0 ? static_cast<double>(-ownExtra) * (d - 1.0) : 0.0;
+    const double real = drift + own + (std::fabs(drift) + own) * MARGIN_ROOM;
+    return static_cast<double>(whole) + real <= 0.0;
+}
+
+namespace {
+
+// Speed only. A class's run ends where any row's fraction comes round; where
+// its row fails by a few dollars the next crossings cannot make it profit,
+// and FailsByMargin carries the class past them, the count doubled while it
+// holds. On books whose shares are whole parts of one small total, with no
+// answer, the classes' runs are a few hundred periods between crossings:
+// `bet 1560033185 0x1.80001p+0 0x1.05d15cp+2 0x1.dfffeep+3 0x1.67ffe2p+5 0`
+// (near 45/30, 45/11, 45/3, 45/1) took 233,231 steps and 97.6 million
+// instructions, now 51.4; `bet 1570495665 0x1.a0001ap+5 0x1.4cccd4p+3
+// 0x1.ffffep+0 0x1.4ccce6p+1 0` 75.9 to 31.8; even books of small whole
+// dividends up to two fifths less. Tried on rows failing by 1, the attempts
+// seldom held and near ties of four rows near 4 took up to half as much
+// again; from 2 such books take up to 38 % more (`bet 2029868363
+// 0x1.00001cp+2 0x1p+2 0x1.ffffep+1 0x1.ffffeep+1` 18.1 to 25.0 million).
+constexpr std::int64_t LEAST_SHORTFALL_CARRIED = 2;
 
 // Postcondition: as SkipByPeriod's, for a period of at most
 // LONGEST_CLASS_SHIFT_PERIOD.
 // Proof: SkipByPeriod's argument holds for each lead stake on its own: a step
 // at L failing on a row r with w_r >= E keeps failing at L - k * P for every
-// k up to a count for which ShiftsByPeriod holds. So each class modulo P keeps
+// k up to a count for which ShiftsByPeriod holds, and for every k up to one
+// for which FailsByMargin holds. So each class modulo P keeps
 // the highest of its lead stakes not yet shown to fail, every lead stake of
 // the class above it (up to top) failing; it starts at the class's lead stake
 // in the top period. The highest of them is evaluated: if it fails on such a
@@ -346,10 +441,16 @@ Skip ShiftClassesByPeriod(const LeadRows& rows, const Period& period, std::int64
         const std::int64_t leadStake = *c;
         if (leadStake < least) break;
         ++skip.steps;
-        int r = 0;
-        if (!FindFailingRows(rows, period, leadStake, 1, &r)) break;
-        const std::int64_t good =
-            PeriodsThatFail(rows, period, leadStake, r, (leadStake - least) / length, skip.steps);
+        const FailingRow failing = FindFailingRow(rows, period, leadStake);
+        if (failing.row < 0) break;
+        const std::int64_t most = (leadStake - least) / length;
+        std::int64_t good = PeriodsThatFail(rows, period, leadStake, failing.row, most, skip.steps);
+        const bool carried = failing.margin <= -LEAST_SHORTFALL_CARRIED;
+        for (std::int64_t k = 2 * good + 2; carried && k <= most; k *= 2) {
+            ++skip.steps;
+            if (!FailsByMargin(rows, period, leadStake, failing.row, failing.margin, k)) break;
+            good = k;
+        }
         *c = static_cast<std::int32_t>(std::max(leadStake - (good + 1) * length, least - 1));
     }
     skip.below = *std::max_element(highest.begin(), highest.begin() + length);

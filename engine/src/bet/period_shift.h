@@ -24,6 +24,17 @@ struct Period {
     std::array<int, RUNNER_COUNT> byReturnOffWhole{};
 };
 
+// The period up to LONGEST_PERIOD whose drops lie nearest to whole dollars,
+// length 0 when none lies within a thousandth.
+Period FindPeriod(const LeadRows& rows) noexcept;
+
+// True only when every lead stake leadStake - j * P, 0 <= j <= periods,
+// fails, given that the step at leadStake fails on row r by margin = R_r - T
+// <= 0: the crossings of fractions over those periods cannot make up the
+// shortfall. False costs only speed.
+bool FailsByMargin(const LeadRows& rows, const Period& period, std::int64_t leadStake, int r,
+                   std::int64_t margin, std::int64_t periods) noexcept;
+
 class PeriodShift {
 public:
     std::int64_t Next(const BetSearch& search, const BetFailure& failure) noexcept;

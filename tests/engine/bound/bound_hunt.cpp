@@ -57,34 +57,6 @@ std::array<float, RUNNER_COUNT> TiedFarBook(SheetSource& random) {
     return book;
 }
 
-// Even books whose shares are whole parts of one small total (2/7, 5/14 and
-// 5/14: dividends 3.5, 2.8, 2.8), so that the ratios of the dividends have
-// entries beyond the relaxation's 3 and most dividends are not floats; each
-// dividend nudged up to 16 units in the last place, kept under even.
-std::array<float, RUNNER_COUNT> EvenMixedBook(SheetSource& random) {
-    for (;;) {
-        std::array<float, RUNNER_COUNT> book{};
-        const std::int64_t runners = random.Between(3, RUNNER_COUNT);
-        const std::int64_t total = random.Between(runners + 2, 60);
-        std::int64_t left = total;
-        double inverseSum = 0.0;
-        for (std::int64_t row = 0; row < runners; ++row) {
-            const std::int64_t part =
-                row + 1 == runners ? left : random.Between(1, left - (runners - row - 1));
-            left -= part;
-            float dividend =
-                static_cast<float>(static_cast<double>(total) / static_cast<double>(part));
-            for (std::int64_t steps = random.Between(-16, 16); steps != 0;
-                 steps += steps > 0 ? -1 : 1) {
-                dividend = std::nextafter(dividend, steps > 0 ? 1e9f : 0.0f);
-            }
-            book[row] = dividend;
-            inverseSum += 1.0 / dividend;
-        }
-        if (inverseSum < 1.0) return book;
-    }
-}
-
 using BookDraw = std::array<float, RUNNER_COUNT> (*)(SheetSource&);
 
 BookDraw DrawFor(const std::string& family) {

@@ -601,6 +601,28 @@ TEST(BoundSearchSteps, ShortPeriodsAreShiftedClassByClass) {
     });
 }
 
+// Shares that are whole parts of one small total, no step profits: the
+// class shift's runs end every few hundred periods where a fraction comes
+// round, and a class whose row fails by 2 dollars or more is carried past
+// those places while its margin covers them. Found by bound_hunt
+// (even-mixed, seeds 167 and 173).
+TEST(BoundSearchSteps, ClassesAreCarriedPastCrossingsByTheirMargin) {
+    ExpectCountsWithin({
+        // Each run to the next crossing: 233,231 steps (97.6 million
+        // instructions, 11 to 18 ms); today 151,875 (50 million).
+        {"near 45/30, 45/11, 45/3 and 45/1",
+         MakeSheet({0x1.80001p+0f, 0x1.05d15cp+2f, 0x1.dfffeep+3f, 0x1.67ffe2p+5f, 0.0f},
+                   1'560'033'185, StakeMode::Bet),
+         {180'000, 10'000}},
+        // 195,748 steps (75.9 million instructions); today 100,965 (32
+        // million).
+        {"near 52/1, 52/5, 52/26 and 52/20",
+         MakeSheet({0x1.a0001ap+5f, 0x1.4cccd4p+3f, 0x1.ffffep+0f, 0x1.4ccce6p+1f, 0.0f},
+                   1'570'495'665, StakeMode::Bet),
+         {130'000, 10'000}},
+    });
+}
+
 // Books with a row whose P is nil or negative, found by worst_hunt: where
 // that row needs the others' fractions to add up to nearly 2, each of them
 // may still lie anywhere in most of [0, 1), so the rows' own windows let

@@ -522,18 +522,26 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
     return counts;
 }
 
-TEST(PeriodShift, ClassesPassOnlyFailingLeadStakes) {
-    // Nudged even books of small whole dividends (periods up to 24) a hair
-    // under even, each below the lead stake 3 / (d_min (1 - sum of 1 / d))
-    // where its margin per lead dollar starts to outweigh the fractions: there
-    // some classes profit and others fail, stretch by stretch.
-    differential::SheetSource random(67);
+// Nudged books a hair under even, each from the lead stake 3 / (d_min (1 -
+// sum of 1 / d)) below which its margin per lead dollar starts to outweigh
+// the fractions: there some classes profit and others fail, stretch by
+// stretch. Counts the books that lie so, those on which the class shift is
+// asked fewer times than the shift of the whole period, and the profiting
+// steps met.
+struct AmongProfits {
+    int books = 0;
     int fewer = 0;
     int profits = 0;
-    for (int i = 0; i < 40; ++i) {
+};
+
+using BookDraw = std::array<float, RUNNER_COUNT> (*)(differential::SheetSource&);
+
+AmongProfits ShiftAmongProfits(BookDraw draw, std::uint64_t seed, int books) {
+    differential::SheetSource random(seed);
+    AmongProfits counts;
+    for (int i = 0; i < books; ++i) {
         const RunnerSheet sheet =
-            differential::MakeSheet(differential::NudgedEvenSmallBook(random),
-                                    differential::LARGEST_AMOUNT, StakeMode::Bet);
+            differential::MakeSheet(draw(random), differential::LARGEST_AMOUNT, StakeMode::Bet);
         SCOPED_TRACE(differential::Describe(sheet));
         const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
         const LeadRows rows = CollectLeadRows(sheet, normalised);
@@ -546,18 +554,104 @@ TEST(PeriodShift, ClassesPassOnlyFailingLeadStakes) {
         const double margin = lowest * (1.0 - inverses);
         const double top = 3.0 / margin;
         if (!(margin > 0.0 && top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows))) continue;
+        ++counts.books;
         const auto lead = static_cast<std::int64_t>(top);
         const ShiftCounts byClass = ShiftDown(rows, lead, 300'000, ShortcutSet::All());
         const ShiftCounts whole =
             ShiftDown(rows, lead, 300'000, ShortcutSet::All().Without(Shortcut::BetClassShift));
-        fewer += byClass.asked < whole.asked ? 1 : 0;
-        profits += byClass.profits;
+        counts.fewer += byClass.asked < whole.asked ? 1 : 0;
+        counts.profits += byClass.profits;
     }
-    // The fixture reaches the class shift among profiting steps: of the 17
-    // books that lie so, it is asked fewer times than the shift of the whole
-    // period on 9, and 1,705,945 of the steps met profit.
-    EXPECT_GE(fewer, 6);
-    EXPECT_GT(profits, 100'000);
+    return counts;
+}
+
+TEST(PeriodShift, ClassesPassOnlyFailingLeadStakes) {
+    // Even books of small whole dividends, periods up to 24: of the 17 books
+    // that lie among profits, the class shift is asked fewer times than the
+    // shift of the whole period on 9, and 1,705,945 of the steps met profit.
+    const AmongProfits small = ShiftAmongProfits(differential::NudgedEvenSmallBook, 67, 40);
+    EXPECT_GE(small.fewer, 6);
+    EXPECT_GT(small.profits, 100'000);
+    // Shares that are whole parts of one small total, periods up to 60, whose
+    // classes are carried past the places where a fraction comes round.
+    const AmongProfits mixed = ShiftAmongProfits(differential::EvenMixedBook, 71, 60);
+    EXPECT_GT(mixed.profits, 100'000);
+}
+
+// Where profits and failures mix (ShiftAmongProfits' lead stakes), from
+// failing steps on each failing row: every count FailsByMargin accepts has
+// every lead stake that many periods down failing, checked one by one. Each
+// of four faults in its bound (a margin of 1 taken as failing, the other
+// rows' or its own row's crossings, or the drift over the periods, left out)
+// fails it.
+TEST(FailsByMargin, AcceptsOnlyCountsOverWhichTheStepKeepsFailing) {
+    struct Family {
+        const char* name;
+        BookDraw draw;
+        std::uint64_t seed;
+    };
+    for (const Family& family : {Family{"even-small", differential::NudgedEvenSmallBook, 73},
+                                 Family{"even-mixed", differential::EvenMixedBook, 79}}) {
+        SCOPED_TRACE(family.name);
+        differential::SheetSource random(family.seed);
+        std::mt19937_64 leads(family.seed);
+        int accepted = 0;
+        int carried = 0;  // accepted past a place where a stake dropped by other than e
+        for (int book = 0; book < 200; ++book) {
+            // Nudged further, so that fractions come round within a few
+            // hundred periods.
+            std::array<float, RUNNER_COUNT> dividends = family.draw(random);
+            for (float& dividend : dividends) {
+                const std::int64_t nudge = random.Between(-255, 255);
+                for (std::int64_t k = 0; dividend > 0.0f && k < std::abs(nudge); ++k)
+                    dividend = std::nextafter(dividend, nudge > 0 ? 1e9f : 0.0f);
+            }
+            const RunnerSheet sheet =
+                differential::MakeSheet(dividends, differential::LARGEST_AMOUNT, StakeMode::Bet);
+            SCOPED_TRACE(differential::Describe(sheet));
+            const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
+            const LeadRows rows = CollectLeadRows(sheet, normalised);
+            const bet::Period period = bet::FindPeriod(rows);
+            double lowest = rows.dividend[0];
+            double inverses = 0.0;
+            for (int r = 0; r < rows.count; ++r) {
+                lowest = std::min(lowest, rows.dividend[r]);
+                inverses += 1.0 / rows.dividend[r];
+            }
+            const double top = 3.0 / (lowest * (1.0 - inverses));
+            if (period.length == 0 || !(top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows)))
+                continue;
+            auto lead = std::uniform_int_distribution<std::int64_t>(
+                static_cast<std::int64_t>(top) - 300'000, static_cast<std::int64_t>(top));
+            for (int draw = 0; draw < 40; ++draw) {
+                const std::int64_t leadStake = lead(leads);
+                const BetRowFigures figures = EvaluateBetRows(rows, leadStake);
+                for (int r = 0; r < rows.count; ++r) {
+                    const std::int64_t margin = figures.returns[r] - figures.total;
+                    if (margin > 0) continue;
+                    for (std::int64_t periods = 1; periods <= 4096; periods *= 2) {
+                        if (!bet::FailsByMargin(rows, period, leadStake, r, margin, periods))
+                            continue;
+                        ++accepted;
+                        bool steady = true;
+                        for (std::int64_t j = 1; j <= periods; ++j) {
+                            const std::int64_t at = leadStake - j * period.length;
+                            const BetStep step = EvaluateBetStep(rows, at);
+                            ASSERT_LE(step.lowestReturn, step.total)
+                                << "from " << leadStake << " row " << r << " periods " << periods
+                                << " passed " << at;
+                            steady = steady && EvaluateBetRows(rows, at).total ==
+                                                   figures.total - j * period.totalDrop;
+                        }
+                        carried += steady ? 0 : 1;
+                    }
+                }
+            }
+        }
+        // 167 and 465 of 6,835 and 7,817 accepted counts today.
+        EXPECT_GT(carried, 50);
+        EXPECT_GT(accepted, carried);
+    }
 }
 
 // Every lead stake of [bottom, top] inside every window, highest first.
