@@ -16,5 +16,10 @@ void ResetWalkMoves() noexcept;
 // How many blocks of lead stakes the fraction box bounded.
 std::uint64_t BoxesBuilt() noexcept;
 void ResetBoxesBuilt() noexcept;
+// How many returns to a residue window the joint walk listed, each a few
+// additions (cheaper than a move, but as many as the lead stakes inside one
+// window and outside the next).
+std::uint64_t ListedReturns() noexcept;
+void ResetListedReturns() noexcept;
 
 }  // namespace stakecalc

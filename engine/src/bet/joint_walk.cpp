@@ -84,6 +84,17 @@ std::int64_t CheapestStride(const Strides& records, const ResidueWindow& first,
 // and 162 million instructions; 1,581 and 21 million so.
 constexpr std::int64_t LONGEST_CLASS_CYCLE = 8;
 constexpr int CLASS_CYCLE_BITS = 12;
+// Dividends near whole parts of one small total have longer cycles: shares
+// near 4/27 and 10/27 beside 1/3 (`bet 1339571926 0x1.da12fp+0 0x1.8ffffep+3
+// 0x1.638e28p+2 0x1.40001ep+2 0`) came round in nine moves of stride 3, and
+// the walk listed every return of one window outside the other: 91.6 million
+// instructions, 28.4 so. Cycles up to LONGEST_NEAR_CLASS_CYCLE count where
+// they come back within 2^-NEAR_CLASS_CYCLE_BITS of D, nearer than chance
+// brings off-even books: at 2^-12 cycles up to 16 took some of those up to
+// 2.6 times as long (`bet 1425977054 0x1.1c3a56p+1 0x1.c4480cp+3 ...` 31.8 to
+// 82.6 million).
+constexpr std::int64_t LONGEST_NEAR_CLASS_CYCLE = 32;
+constexpr int NEAR_CLASS_CYCLE_BITS = 16;
 
 std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_t stride,
                                   std::int64_t length) noexcept {
@@ -94,10 +105,11 @@ std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_
         const std::int64_t move = g % d * windows[i].DownStep() % d;
         if (std::min(move, d - move) * LONGEST_CLASS_CYCLE <= width) continue;  // long runs
         const std::int64_t near = std::min(d >> CLASS_CYCLE_BITS, width >> 4);
+        const std::int64_t nearer = std::min(d >> NEAR_CLASS_CYCLE_BITS, width >> 4);
         std::int64_t moved = move;
-        for (std::int64_t k = 2; k <= LONGEST_CLASS_CYCLE; ++k) {
+        for (std::int64_t k = 2; k <= LONGEST_NEAR_CLASS_CYCLE; ++k) {
             moved = (moved + move) % d;
-            if (std::min(moved, d - moved) <= near) {
+            if (std::min(moved, d - moved) <= (k <= LONGEST_CLASS_CYCLE ? near : nearer)) {
                 if (g * k <= length) g *= k;
                 break;
             }
@@ -305,6 +317,7 @@ std::int64_t InsideByReturns(const Windows& windows, int count,
             for (int i = 3; i < count && every; ++i) every = windows[i].Holds(along[i].At(u));
             if (every) return u;
         }
+        CountListedReturn();
         const int kind = lead.returns.Next(offset);
         if (lead.returns.moves[kind] > end - u) return -1;
         u += lead.returns.moves[kind];

@@ -60,7 +60,8 @@ TEST(BoundSearch, MatchesTheScanOnTheWorstFamilies) {
 struct Counts {
     std::uint64_t steps = 0;
     std::uint64_t walkMoves = 0;
-    std::uint64_t boxes = 0;  // blocks the fraction box bounded
+    std::uint64_t boxes = 0;    // blocks the fraction box bounded
+    std::uint64_t returns = 0;  // window returns the joint walk listed
 };
 
 Counts Count(const std::vector<RunnerSheet>& sheets) {
@@ -69,16 +70,19 @@ Counts Count(const std::vector<RunnerSheet>& sheets) {
         ResetEvaluatedSteps();
         ResetWalkMoves();
         ResetBoxesBuilt();
+        ResetListedReturns();
         CalculateStakes(sheet);
         counts.steps += EvaluatedSteps();
         counts.walkMoves += WalkMoves();
         counts.boxes += BoxesBuilt();
+        counts.returns += ListedReturns();
     }
     return counts;
 }
 
 // One sheet's counts within their limits, named by what the sheet is; the
-// boxes are pinned only where they are what the sheet is for.
+// boxes and the returns listed are pinned only where they are what the sheet
+// is for.
 struct SheetCounts {
     const char* name;
     RunnerSheet sheet;
@@ -97,6 +101,9 @@ void ExpectCountsWithin(std::initializer_list<SheetCounts> cases,
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
         if (c.most.boxes != 0) {
             EXPECT_LE(counts.boxes, c.most.boxes);
+        }
+        if (c.most.returns != 0) {
+            EXPECT_LE(counts.returns, c.most.returns);
         }
     }
 }
@@ -427,6 +434,15 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
          MakeSheet({0x1.599994p+1f, 0x1.ccccc8p+1f, 0x1.edb6f2p+2f, 0x1.5999a6p+2f, 0x1.afffe6p+4f},
                    1'780'166'726, StakeMode::Bet),
          {40'000, 20'000}},
+        // Shares near 1/3, 4/27 and 10/27 of the lowest come round in nine
+        // moves of stride 3; held to cycles of 8 the walk listed 1,553,494
+        // returns of one window outside the next (91.6 million instructions);
+        // today none, 908 walk moves (28.4 million). Found by bound_hunt
+        // (even-mixed, seed 191).
+        {"near 50/27, 50/4, 50/9 and 50/10",
+         MakeSheet({0x1.da12fp+0f, 0x1.8ffffep+3f, 0x1.638e28p+2f, 0x1.40001ep+2f, 0.0f},
+                   1'339'571'926, StakeMode::Bet),
+         {120'000, 5'000, 0, 100'000}},
     });
 }
 
