@@ -90,11 +90,16 @@ constexpr int CLASS_CYCLE_BITS = 12;
 // the walk listed every return of one window outside the other: 91.6 million
 // instructions, 28.4 so. Cycles up to LONGEST_NEAR_CLASS_CYCLE count where
 // they come back within 2^-NEAR_CLASS_CYCLE_BITS of D, nearer than chance
-// brings off-even books: at 2^-12 cycles up to 16 took some of those up to
-// 2.6 times as long (`bet 1425977054 0x1.1c3a56p+1 0x1.c4480cp+3 ...` 31.8 to
-// 82.6 million).
+// brings off-even books (at 2^-12 cycles up to 16 took some of those up to
+// 2.6 times as long: `bet 1425977054 0x1.1c3a56p+1 0x1.c4480cp+3 ...` 31.8 to
+// 82.6 million), and only while the stride they give stays within
+// NEAR_CYCLE_STRIDE: the books they are for have short first strides, and
+// sought on every stride the cycles met off-even books by chance (`bet
+// 1051725312 0x1.30419p+3 0x1.63aceap+3 0x1.9f6e46p+3 0x1.02cb5p+1
+// 0x1.126988p+2` 25.6 to 62.3 million) and cost the others up to 6 %.
 constexpr std::int64_t LONGEST_NEAR_CLASS_CYCLE = 32;
 constexpr int NEAR_CLASS_CYCLE_BITS = 16;
+constexpr std::int64_t NEAR_CYCLE_STRIDE = 64;
 
 std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_t stride,
                                   std::int64_t length) noexcept {
@@ -107,7 +112,9 @@ std::int64_t StrideForEveryWindow(const Windows& windows, int count, std::int64_
         const std::int64_t near = std::min(d >> CLASS_CYCLE_BITS, width >> 4);
         const std::int64_t nearer = std::min(d >> NEAR_CLASS_CYCLE_BITS, width >> 4);
         std::int64_t moved = move;
-        for (std::int64_t k = 2; k <= LONGEST_NEAR_CLASS_CYCLE; ++k) {
+        const std::int64_t longest = std::max(
+            LONGEST_CLASS_CYCLE, std::min(LONGEST_NEAR_CLASS_CYCLE, NEAR_CYCLE_STRIDE / g));
+        for (std::int64_t k = 2; k <= longest; ++k) {
             moved = (moved + move) % d;
             if (std::min(moved, d - moved) <= (k <= LONGEST_CLASS_CYCLE ? near : nearer)) {
                 if (g * k <= length) g *= k;
@@ -585,6 +592,7 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, Densest den
     if (stretch_ == 0) stretch_ = FIRST_JOINT_STRETCH;
     listBottom_ = 1;
     listTop_ = 0;  // nothing listed yet
+    strideFor_ = 0;
     return true;
 }
 
@@ -602,9 +610,14 @@ std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bot
             std::int64_t stretch = stretch_;
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);
-                const std::int64_t stride = StrideForEveryWindow(
-                    windows, count, CheapestStride(strides_[first_], windows[0], from - low),
-                    from - low);
+                const std::int64_t cheapest =
+                    CheapestStride(strides_[first_], windows[0], from - low);
+                if (cheapest != strideFor_ || from - low != strideLength_) {
+                    strideFor_ = cheapest;
+                    strideLength_ = from - low;
+                    stride_ = StrideForEveryWindow(windows, count, cheapest, from - low);
+                }
+                const std::int64_t stride = stride_;
                 if (WalkJointly(windows, count, stride, low, from, JOINT_LISTED_HITS, hits_,
                                 hitCount_)) {
                     listBottom_ = low;
