@@ -455,14 +455,14 @@ TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
     ExpectCountsWithin({
         // A window of 0.029 whose residue moves by 13/16 of D a lead stake and
         // three of 0.54, 16 lead stakes a round: 1,693,653 walk moves (336
-        // million instructions, 29 ms); today 68,654 steps and 14,727 moves
-        // (45 million).
+        // million instructions, 29 ms); today 52,036 steps and 1,061 moves
+        // (31 million).
         {"near 59/16, 59/10, 59/15, 59/3 and 59/15",
          MakeSheet({0x1.d8001cp+1f, 0x1.799984p+2f, 0x1.f77768p+1f, 0x1.3aaaap+4f, 0x1.f77782p+1f},
                    1'071'007'018, StakeMode::Bet),
          {90'000, 60'000}},
-        // 312,822 walk moves (74 million instructions, 10 ms); today 2,882
-        // (38 million).
+        // 312,822 walk moves (74 million instructions, 10 ms); today 43,071
+        // steps and 1,430 moves (31 million).
         {"near 68/8, 68/20, 68/12, 68/8 and 68/20",
          MakeSheet({0x1.0fffe8p+3f, 0x1.b33354p+1f, 0x1.6aaa8cp+2f, 0x1.100016p+3f, 0x1.b3332cp+1f},
                    1'317'460'658, StakeMode::Bet),
@@ -630,7 +630,7 @@ TEST(BoundSearchSteps, ClassesAreCarriedPastCrossingsByTheirMargin) {
          MakeSheet({0x1.80001p+0f, 0x1.05d15cp+2f, 0x1.dfffeep+3f, 0x1.67ffe2p+5f, 0.0f},
                    1'560'033'185, StakeMode::Bet),
          {180'000, 10'000}},
-        // 195,748 steps (75.9 million instructions); today 100,965 (32
+        // 195,748 steps (75.9 million instructions); today 100,965 (31
         // million).
         {"near 52/1, 52/5, 52/26 and 52/20",
          MakeSheet({0x1.a0001ap+5f, 0x1.4cccd4p+3f, 0x1.ffffep+0f, 0x1.4ccce6p+1f, 0.0f},

@@ -525,11 +525,9 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
 // Nudged books a hair under even, each from the lead stake 3 / (d_min (1 -
 // sum of 1 / d)) below which its margin per lead dollar starts to outweigh
 // the fractions: there some classes profit and others fail, stretch by
-// stretch. Counts the books that lie so, those on which the class shift is
-// asked fewer times than the shift of the whole period, and the profiting
-// steps met.
+// stretch. Counts the books on which the class shift is asked fewer times
+// than the shift of the whole period, and the profiting steps met.
 struct AmongProfits {
-    int books = 0;
     int fewer = 0;
     int profits = 0;
 };
@@ -554,7 +552,6 @@ AmongProfits ShiftAmongProfits(BookDraw draw, std::uint64_t seed, int books) {
         const double margin = lowest * (1.0 - inverses);
         const double top = 3.0 / margin;
         if (!(margin > 0.0 && top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows))) continue;
-        ++counts.books;
         const auto lead = static_cast<std::int64_t>(top);
         const ShiftCounts byClass = ShiftDown(rows, lead, 300'000, ShortcutSet::All());
         const ShiftCounts whole =
