@@ -592,7 +592,7 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, Densest den
     if (stretch_ == 0) stretch_ = FIRST_JOINT_STRETCH;
     listBottom_ = 1;
     listTop_ = 0;  // nothing listed yet
-    strideFor_ = 0;
+    strideLength_ = -1;
     return true;
 }
 
@@ -610,15 +610,13 @@ std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bot
             std::int64_t stretch = stretch_;
             for (;;) {
                 const std::int64_t low = std::max(bottom, from - stretch + 1);
-                const std::int64_t cheapest =
-                    CheapestStride(strides_[first_], windows[0], from - low);
-                if (cheapest != strideFor_ || from - low != strideLength_) {
-                    strideFor_ = cheapest;
+                if (from - low != strideLength_) {
                     strideLength_ = from - low;
-                    stride_ = StrideForEveryWindow(windows, count, cheapest, from - low);
+                    stride_ = StrideForEveryWindow(
+                        windows, count, CheapestStride(strides_[first_], windows[0], strideLength_),
+                        strideLength_);
                 }
-                const std::int64_t stride = stride_;
-                if (WalkJointly(windows, count, stride, low, from, JOINT_LISTED_HITS, hits_,
+                if (WalkJointly(windows, count, stride_, low, from, JOINT_LISTED_HITS, hits_,
                                 hitCount_)) {
                     listBottom_ = low;
                     listTop_ = from;

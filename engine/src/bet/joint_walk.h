@@ -81,11 +81,10 @@ private:
     std::int64_t listBottom_ = 1;
     std::int64_t listTop_ = 0;  // hits_ lists [listBottom_, listTop_]
     std::int64_t stretch_ = 0;
-    // StrideForEveryWindow's last answer, for the first stride and the length
-    // it was asked about (strideFor_ 0: none since Prepare); stretches of one
-    // block ask the same again and again.
-    std::int64_t strideFor_ = 0;
-    std::int64_t strideLength_ = 0;
+    // The stride chosen for a stretch of strideLength_ (-1: none since
+    // Prepare): within a block it depends on the length alone, and the
+    // stretches of a block ask for the same lengths again and again.
+    std::int64_t strideLength_ = -1;
     std::int64_t stride_ = 0;
     int hitCount_ = 0;
     JointHits hits_;  // filled up to hitCount_

@@ -172,6 +172,14 @@ bool WithinOneBinade(double low, double high) noexcept {
     return low >= binade * (1.0 + BINADE_EDGE) && high <= 2.0 * binade * (1.0 - BINADE_EDGE);
 }
 
+// Whether every return of a stake from lowStake up to highStake, times d,
+// lies in one binade with p <= 51 below LARGEST_SHIFTED_RETURN, or the stake
+// does not move.
+bool ReturnsWithinOneBinade(double lowStake, double highStake, double d) noexcept {
+    return lowStake == highStake ||
+           (highStake * d < LARGEST_SHIFTED_RETURN && WithinOneBinade(lowStake * d, highStake * d));
+}
+
 // Postcondition: true only when, from lead stake top down to
 // top - periods * P, every row's stake drops by exactly its e each period and
 // row r's return by exactly its w.
@@ -198,11 +206,8 @@ bool ShiftsByPeriod(const LeadRows& rows, const Period& period, std::int64_t top
     const double d = rows.dividend[r];
     const double highStake = static_cast<double>(RowStake(top, rows.normalised[r]));
     const double lowStake = static_cast<double>(RowStake(bottom, rows.normalised[r]));
-    const double high = highStake * d;
-    const double low = lowStake * d;
-    const std::int64_t drop = TruncateWide(high) - TruncateWide(low);
-    if (drop != periods * period.returnDrop[r]) return false;
-    return drop == 0 || (high < LARGEST_SHIFTED_RETURN && WithinOneBinade(low, high));
+    const std::int64_t drop = TruncateWide(highStake * d) - TruncateWide(lowStake * d);
+    return drop == periods * period.returnDrop[r] && ReturnsWithinOneBinade(lowStake, highStake, d);
 }
 
 using FailingRows = std::array<int, LONGEST_PERIOD>;  // a failing row per lead stake of a period
@@ -353,8 +358,9 @@ std::int64_t PeriodsThatFail(const LeadRows& rows, const Period& period, std::in
 //   R_r - T < margin + 1 + j * (E - e_r * d_r) + sum over i != r of x_i(j)
 //             + x_r(j) * (1 - d_r),
 // each x_i(j), i != r, at most max(0, x_i(periods)), the last term at most
-// max(0, -x_r(periods)) * (d_r - 1) as d_r >= 1, and j * (E - e_r * d_r) at
-// most its larger value at j = 1 and j = periods. Where that bound is at most
+// max(0, x_r(periods) * (1 - d_r)) as x_r(j) lies between 0 and
+// x_r(periods), and j * (E - e_r * d_r) at most its larger value at j = 1
+// and j = periods. Where that bound is at most
 // 1, R_r - T <= 0 and the row still fails. The real terms are exact products
 // and differences of small integers and floats; MARGIN_ROOM covers the
 // rounding of their sum, which can only make the test stricter.
@@ -383,14 +389,11 @@ bool FailsByMargin(const LeadRows& rows, const Period& period, std::int64_t lead
     const double d = rows.dividend[r];
     const double highStake = static_cast<double>(RowStake(leadStake, rows.normalised[r]));
     const double lowStake = static_cast<double>(RowStake(bottom, rows.normalised[r]));
-    if (highStake != lowStake &&
-        !(highStake * d < LARGEST_SHIFTED_RETURN && WithinOneBinade(lowStake * d, highStake * d))) {
-        return false;
-    }
+    if (!ReturnsWithinOneBinade(lowStake, highStake, d)) return false;
     const double perPeriod =
         static_cast<double>(period.totalDrop) - static_cast<double>(period.stakeDrop[r]) * d;
     const double drift = std::max(perPeriod, static_cast<double>(periods) * perPeriod);
-    const double own = ownExtra < 0 ? static_cast<double>(-ownExtra) * (d - 1.0) : 0.0;
+    const double own = std::max(0.0, static_cast<double>(ownExtra) * (1.0 - d));
     const double real = drift + own + (std::fabs(drift) + own) * MARGIN_ROOM;
     return static_cast<double>(whole) + real <= 0.0;
 }

@@ -522,11 +522,28 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
     return counts;
 }
 
-// Nudged books a hair under even, each from the lead stake 3 / (d_min (1 -
-// sum of 1 / d)) below which its margin per lead dollar starts to outweigh
-// the fractions: there some classes profit and others fail, stretch by
-// stretch. Counts the books on which the class shift is asked fewer times
-// than the shift of the whole period, and the profiting steps met.
+// For a nudged book a hair under even, the lead stake 3 / (d_min (1 - sum of
+// 1 / d)) below which its margin per lead dollar starts to outweigh the
+// fractions: there some classes profit and others fail, stretch by stretch.
+// None where that lies below 10^6 or above the top of the search.
+std::optional<std::int64_t> WhereProfitsMix(const RunnerSheet& sheet, const LeadRows& rows) {
+    double lowest = rows.dividend[0];
+    double inverses = 0.0;
+    for (int r = 0; r < rows.count; ++r) {
+        lowest = std::min(lowest, rows.dividend[r]);
+        inverses += 1.0 / rows.dividend[r];
+    }
+    const double margin = lowest * (1.0 - inverses);
+    const double top = 3.0 / margin;
+    if (!(margin > 0.0 && top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows))) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(top);
+}
+
+// The class shift from WhereProfitsMix on seeded books: counts the books on
+// which it is asked fewer times than the shift of the whole period, and the
+// profiting steps met.
 struct AmongProfits {
     int fewer = 0;
     int profits = 0;
@@ -543,19 +560,11 @@ AmongProfits ShiftAmongProfits(BookDraw draw, std::uint64_t seed, int books) {
         SCOPED_TRACE(differential::Describe(sheet));
         const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
         const LeadRows rows = CollectLeadRows(sheet, normalised);
-        double lowest = rows.dividend[0];
-        double inverses = 0.0;
-        for (int r = 0; r < rows.count; ++r) {
-            lowest = std::min(lowest, rows.dividend[r]);
-            inverses += 1.0 / rows.dividend[r];
-        }
-        const double margin = lowest * (1.0 - inverses);
-        const double top = 3.0 / margin;
-        if (!(margin > 0.0 && top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows))) continue;
-        const auto lead = static_cast<std::int64_t>(top);
-        const ShiftCounts byClass = ShiftDown(rows, lead, 300'000, ShortcutSet::All());
+        const std::optional<std::int64_t> lead = WhereProfitsMix(sheet, rows);
+        if (!lead) continue;
+        const ShiftCounts byClass = ShiftDown(rows, *lead, 300'000, ShortcutSet::All());
         const ShiftCounts whole =
-            ShiftDown(rows, lead, 300'000, ShortcutSet::All().Without(Shortcut::BetClassShift));
+            ShiftDown(rows, *lead, 300'000, ShortcutSet::All().Without(Shortcut::BetClassShift));
         counts.fewer += byClass.asked < whole.asked ? 1 : 0;
         counts.profits += byClass.profits;
     }
@@ -575,7 +584,7 @@ TEST(PeriodShift, ClassesPassOnlyFailingLeadStakes) {
     EXPECT_GT(mixed.profits, 100'000);
 }
 
-// Where profits and failures mix (ShiftAmongProfits' lead stakes), from
+// Where profits and failures mix (WhereProfitsMix), from
 // failing steps on each failing row: every count FailsByMargin accepts has
 // every lead stake that many periods down failing, checked one by one. Each
 // of four faults in its bound (a margin of 1 taken as failing, the other
@@ -609,17 +618,9 @@ TEST(FailsByMargin, AcceptsOnlyCountsOverWhichTheStepKeepsFailing) {
             const auto normalised = NormaliseDividends(sheet, FindLowestDividend(sheet));
             const LeadRows rows = CollectLeadRows(sheet, normalised);
             const bet::Period period = bet::FindPeriod(rows);
-            double lowest = rows.dividend[0];
-            double inverses = 0.0;
-            for (int r = 0; r < rows.count; ++r) {
-                lowest = std::min(lowest, rows.dividend[r]);
-                inverses += 1.0 / rows.dividend[r];
-            }
-            const double top = 3.0 / (lowest * (1.0 - inverses));
-            if (period.length == 0 || !(top >= 1e6 && top <= sheet.amount / bet::StakeRate(rows)))
-                continue;
-            auto lead = std::uniform_int_distribution<std::int64_t>(
-                static_cast<std::int64_t>(top) - 300'000, static_cast<std::int64_t>(top));
+            const std::optional<std::int64_t> top = WhereProfitsMix(sheet, rows);
+            if (period.length == 0 || !top) continue;
+            auto lead = std::uniform_int_distribution<std::int64_t>(*top - 300'000, *top);
             for (int draw = 0; draw < 40; ++draw) {
                 const std::int64_t leadStake = lead(leads);
                 const BetRowFigures figures = EvaluateBetRows(rows, leadStake);
