@@ -236,35 +236,6 @@ inline double ReciprocalRemainder(double n, double r) noexcept {
 // 9.8 ms) and no sheet of 61 slower; 4 and 2 cost the even books 3 to 10 %.
 inline constexpr std::int64_t WITHIN_STEPPED_MOVES = 8;
 
-// Where a residue inside a window of width w (offset o from its low end,
-// 0 <= o < w) comes back inside as it moves by a fixed step mod D: after k1
-// moves, k2 or k1 + k2, its offset shifted by f, -g or f - g.
-// Proof: read k * step mod D as a shift s_k in (-D, D); from o the residue is
-// inside after k moves iff -o <= s_k < w - o for s_k = k * step mod D or that
-// less D, so only k with |s_k| < w can come back. k1 is the least k >= 1 with
-// 0 <= s_k < w (shift f), k2 the least with -w < s_k < 0 (shift -g). Below
-// k1 + k2 every other k with 0 <= s_k < w has s_k >= f (else k - k1 < k2 would
-// have -f < s < 0), and every other with -w < s_k < 0 has s_k <= -g (else
-// k - k2 < k1 would have 0 < s < g). So if k1 misses (o + f >= w) no forward k
-// below k1 + k2 meets, and if k2 misses (o < g) no backward one does: the
-// first return is the lesser of k1 and k2 that meets, else k1 + k2, where
-// w - g <= o + f - g < f. Without a k2 (gcd(step, D) >= w) f is 0 and k1
-// always meets.
-struct WindowReturns {
-    std::int64_t width = 0;
-    std::array<std::int64_t, 3> moves{};   // k1, k2 (0 when there is none), k1 + k2
-    std::array<std::int64_t, 3> shifts{};  // f, -g, f - g
-
-    // Which of the three comes first from offset 0 <= offset < width.
-    int Next(std::int64_t offset) const noexcept {
-        assert(0 <= offset && offset < width);
-        const bool forward = offset + shifts[0] < width;
-        const bool back = moves[1] != 0 && offset + shifts[1] >= 0;
-        if (forward && (!back || moves[0] < moves[1])) return 0;
-        return back ? 1 : 2;
-    }
-};
-
 // The residues rho = (L * multiplier) mod D that a row's fraction may take:
 // [low, high], wrapping past D when low > high. L / n = L * multiplier / D.
 struct ResidueWindow {
@@ -311,29 +282,6 @@ struct ResidueWindow {
         if (Holds(residue)) return 0;
         CountWalkMove();
         return SolvedFrom(residue, step);
-    }
-
-    // The returns of a residue inside, moving by step. Preconditions:
-    // 0 <= step < D <= 2^31, the window not every residue.
-    WindowReturns Returns(std::int64_t step) const noexcept {
-        assert(0 <= step && step < denominator && denominator <= (std::int64_t{1} << 31) &&
-               Width() < denominator);
-        const std::int64_t d = denominator;
-        WindowReturns returns;
-        returns.width = Width();
-        std::int64_t k1 = d / std::gcd(step, d);  // k1 * step = 0 mod D: s = 0
-        std::int64_t k2 = 0;
-        if (returns.width >= 2) {
-            const std::int64_t forward = LeastMultiplierInWindow(step, d, 1, returns.width - 1);
-            if (forward > 0 && forward < k1) k1 = forward;
-            k2 = std::max<std::int64_t>(
-                0, LeastMultiplierInWindow(step, d, d - returns.width + 1, d - 1));
-        }
-        const std::int64_t f = k1 * step % d;
-        const std::int64_t g = k2 == 0 ? 0 : d - k2 * step % d;
-        returns.moves = {k1, k2, k1 + k2};
-        returns.shifts = {f, -g, f - g};
-        return returns;
     }
 
     // How many moves by step StepsIntoWithin takes one at a time before it

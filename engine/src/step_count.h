@@ -9,19 +9,16 @@
 namespace stakecalc::detail {
 
 #if defined(STAKECALC_COUNT_STEPS)
-std::uint64_t& StepCount() noexcept;          // this thread's count
-std::uint64_t& WalkMoveCount() noexcept;      // this thread's residue-window solves
-std::uint64_t& BoxCount() noexcept;           // this thread's fraction boxes built
-std::uint64_t& ListedReturnCount() noexcept;  // this thread's window returns listed
+std::uint64_t& StepCount() noexcept;      // this thread's count
+std::uint64_t& WalkMoveCount() noexcept;  // this thread's residue-window solves
+std::uint64_t& BoxCount() noexcept;       // this thread's fraction boxes built
 inline void CountStep() noexcept { ++StepCount(); }
 inline void CountWalkMove() noexcept { ++WalkMoveCount(); }
 inline void CountBox() noexcept { ++BoxCount(); }
-inline void CountListedReturn() noexcept { ++ListedReturnCount(); }
 #else
 inline void CountStep() noexcept {}
 inline void CountWalkMove() noexcept {}
 inline void CountBox() noexcept {}
-inline void CountListedReturn() noexcept {}
 #endif
 
 }  // namespace stakecalc::detail

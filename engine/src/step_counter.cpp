@@ -18,10 +18,6 @@ std::uint64_t& BoxCount() noexcept {
     thread_local std::uint64_t count = 0;
     return count;
 }
-std::uint64_t& ListedReturnCount() noexcept {
-    thread_local std::uint64_t count = 0;
-    return count;
-}
 namespace {
 ShortcutSet& InUse() noexcept {
     thread_local ShortcutSet shortcuts = ShortcutSet::All();
@@ -36,8 +32,6 @@ std::uint64_t WalkMoves() noexcept { return detail::WalkMoveCount(); }
 void ResetWalkMoves() noexcept { detail::WalkMoveCount() = 0; }
 std::uint64_t BoxesBuilt() noexcept { return detail::BoxCount(); }
 void ResetBoxesBuilt() noexcept { detail::BoxCount() = 0; }
-std::uint64_t ListedReturns() noexcept { return detail::ListedReturnCount(); }
-void ResetListedReturns() noexcept { detail::ListedReturnCount() = 0; }
 
 void UseShortcuts(ShortcutSet shortcuts) noexcept { detail::InUse() = shortcuts; }
 ShortcutSet ShortcutsInUse() noexcept { return detail::InUse(); }

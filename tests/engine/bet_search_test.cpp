@@ -242,12 +242,11 @@ TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
               {0x1.e8af5cp+3f, 0x1.44dbfap+3f, 0x1.063f88p+3f, 0x1.9f8a4ep+0f, 0x1.46c672p+3f},
               1'460'674'714, StakeMode::Bet)}},
         {Shortcut::BetJointWalk, WorstSheets(WorstFamily::BetOffEven, 1000, 9)},
-        // Five off-even rows (worst_hunt): 121,850 walk moves with the
-        // budget, 236,655 without. The even books it was first for no longer
-        // reach the box since the class shift.
+        // Near 3, 3, 4.5 and 9, each nudged, no step profits (bound_hunt):
+        // 1,637 walk moves with the budget, 43,543 without.
         {Shortcut::BetWalkBudget,
-         {MakeSheet({0x1.353ddap+1f, 0x1.817798p+3f, 0x1.17a828p+3f, 0x1.1d99ap+3f, 0x1.cec444p+1f},
-                    1'568'014'069, StakeMode::Bet)}},
+         {MakeSheet({0x1.7ffff2p+1f, 0x1.80001cp+1f, 0x1.1fffe4p+2f, 0x1.20001ap+3f}, 2'069'177'307,
+                    StakeMode::Bet)}},
         // 4, 3, 8, 24 and 4, each nudged, no step profits (bound_hunt).
         {Shortcut::BetClassShift,
          {MakeSheet(

@@ -10,16 +10,11 @@ namespace stakecalc {
 std::uint64_t EvaluatedSteps() noexcept;
 void ResetEvaluatedSteps() noexcept;
 // How often the fraction box's walk solved for the next lead stake inside a
-// residue window.
+// residue window, or its window lattice met a line or plane of points.
 std::uint64_t WalkMoves() noexcept;
 void ResetWalkMoves() noexcept;
 // How many blocks of lead stakes the fraction box bounded.
 std::uint64_t BoxesBuilt() noexcept;
 void ResetBoxesBuilt() noexcept;
-// How many returns to a residue window the joint walk listed, each a few
-// additions (cheaper than a move, but as many as the lead stakes inside one
-// window and outside the next).
-std::uint64_t ListedReturns() noexcept;
-void ResetListedReturns() noexcept;
 
 }  // namespace stakecalc

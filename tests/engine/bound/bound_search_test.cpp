@@ -60,8 +60,7 @@ TEST(BoundSearch, MatchesTheScanOnTheWorstFamilies) {
 struct Counts {
     std::uint64_t steps = 0;
     std::uint64_t walkMoves = 0;
-    std::uint64_t boxes = 0;    // blocks the fraction box bounded
-    std::uint64_t returns = 0;  // window returns the joint walk listed
+    std::uint64_t boxes = 0;  // blocks the fraction box bounded
 };
 
 Counts Count(const std::vector<RunnerSheet>& sheets) {
@@ -70,19 +69,16 @@ Counts Count(const std::vector<RunnerSheet>& sheets) {
         ResetEvaluatedSteps();
         ResetWalkMoves();
         ResetBoxesBuilt();
-        ResetListedReturns();
         CalculateStakes(sheet);
         counts.steps += EvaluatedSteps();
         counts.walkMoves += WalkMoves();
         counts.boxes += BoxesBuilt();
-        counts.returns += ListedReturns();
     }
     return counts;
 }
 
 // One sheet's counts within their limits, named by what the sheet is; the
-// boxes and the returns listed are pinned only where they are what the sheet
-// is for.
+// boxes are pinned only where they are what the sheet is for.
 struct SheetCounts {
     const char* name;
     RunnerSheet sheet;
@@ -101,9 +97,6 @@ void ExpectCountsWithin(std::initializer_list<SheetCounts> cases,
         EXPECT_LE(counts.walkMoves, c.most.walkMoves);
         if (c.most.boxes != 0) {
             EXPECT_LE(counts.boxes, c.most.boxes);
-        }
-        if (c.most.returns != 0) {
-            EXPECT_LE(counts.returns, c.most.returns);
         }
     }
 }
@@ -442,7 +435,7 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
         {"near 50/27, 50/4, 50/9 and 50/10",
          MakeSheet({0x1.da12fp+0f, 0x1.8ffffep+3f, 0x1.638e28p+2f, 0x1.40001ep+2f, 0.0f},
                    1'339'571'926, StakeMode::Bet),
-         {120'000, 5'000, 0, 100'000}},
+         {120'000, 5'000}},
     });
 }
 
@@ -494,21 +487,22 @@ TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
 }
 
 // Off-even books found by worst_hunt (off-even and row P <= 0, seed 61),
-// walked jointly: where a second window drifts slowly along the stride too,
-// most classes that meet the first window never meet it, and where the other
-// windows move by a little less than their width a t, the narrowest one's
-// returns list the candidates where solving each window in turn took a solve
-// a round.
-TEST(BoundSearchSteps, JointWalksPassOverClassesAndListReturns) {
+// walked jointly: a second window that drifts slowly along the first one's
+// stride, or windows that move by a little less than their width a lead
+// stake, made a walk along strides solve class by class or window by window;
+// the window lattice meets only the lines of points its windows hold.
+TEST(BoundSearchSteps, JointWalksFollowTheWindowsTogether) {
     ExpectCountsWithin({
         // Each class walked, 595,932 walk moves (110 million instructions);
-        // today 246,210 (37 million).
+        // along strides at best 246,210 (37 million); today 2,846 (7
+        // million).
         {"off-even rows near 10.8, 8.9, 1.7 and 5.0",
          MakeSheet({0x1.5ae3dap+3f, 0x1.1cf842p+3f, 0x1.aecd1ap+0f, 0x1.3e1056p+2f}, 1'965'912'148,
                    StakeMode::Bet),
          {25'000, 350'000}},
-        // Solved window by window, 793,525 walk moves (122 million); today
-        // 156,914 (81 million).
+        // Solved window by window, 793,525 walk moves (122 million); along
+        // strides at best 156,914 (78 million); today 213,932 lattice lines
+        // and solves (74 million).
         {"off-even rows near 3.9, 10.0, 10.2, 8.8 and 2.3, one with P <= 0, no step profits",
          MakeSheet({0x1.f3017cp+1f, 0x1.400efcp+3f, 0x1.46c02p+3f, 0x1.1af3cap+3f, 0x1.27f782p+1f},
                    677'308'200, StakeMode::Bet),
@@ -522,28 +516,29 @@ TEST(BoundSearchSteps, JointWalksPassOverClassesAndListReturns) {
 // they are walked jointly up to four times the share of tied books.
 TEST(BoundSearchSteps, UntiedBooksWalkWiderWindowsJointly) {
     ExpectCountsWithin({
-        // Row by row 356,194 walk moves (82 million instructions); today
-        // 94,560 (62 million).
+        // Row by row 356,194 walk moves (82 million instructions), with the
+        // joint walk off 879,267; today 171,063 (71 million), most of them
+        // lattice nodes, each cheaper than a solve.
         {"off-even rows near 14.5, 3.9, 3.0, 4.3 and 9.2, one with P <= 0, no step profits",
          MakeSheet({0x1.ce6c2p+3f, 0x1.f83ab4p+1f, 0x1.7ba4e8p+1f, 0x1.152c6ap+2f, 0x1.25e272p+3f},
                    132'028'373, StakeMode::Bet),
-         {60'000, 150'000}},
+         {60'000, 250'000}},
         // 24,488 steps and 199,370 walk moves (27 million); today 14,286 and
-        // 4,451 (8 million).
+        // 22,336 (9 million).
         {"off-even rows near 4.1, 11.8, 7.1, 3.1 and 4.7",
          MakeSheet({0x1.073ad2p+2f, 0x1.78fe7ap+3f, 0x1.c6764ap+2f, 0x1.90d1dp+1f, 0x1.2e2748p+2f},
                    229'074'605, StakeMode::Bet),
-         {20'000, 20'000}},
+         {20'000, 40'000}},
         // A row three times the lowest (D = 3) beside three rows and a sum
         // window of about a third each: its window held all three residues,
         // and the four others were walked row by row, 62,872 steps and
         // 961,267 walk moves (122 million instructions, 13 to 19 ms); today
-        // 17,451 and 5,098 (20 million). Found by worst_hunt (off-even, seed
-        // 127).
+        // 17,451 and 133,498 (23 million). Found by worst_hunt (off-even,
+        // seed 127).
         {"off-even rows near 14.5, 7.7, 2.7, 8.1 and 3.2, one of them 3 times the lowest",
          MakeSheet({0x1.cead38p+3f, 0x1.ebfdcp+2f, 0x1.5b3adap+1f, 0x1.046c24p+3f, 0x1.9de97cp+1f},
                    157'772'563, StakeMode::Bet),
-         {30'000, 50'000}},
+         {30'000, 200'000}},
     });
 }
 

@@ -338,67 +338,6 @@ TEST(NarrowestRow, LeastShareBelowTwo) {
     EXPECT_EQ(NarrowestRow(share, 0, 1, 0), -1);
 }
 
-// From each residue inside, the return Next picks is the first move by step
-// back inside, and its shift lands on that residue's offset: every window of
-// small moduli, and seeded random ones up to 2^31 (those whose return is
-// within 10^5 moves, so that enumeration can check it).
-TEST(WindowReturns, FirstReturnsAgainstEnumeration) {
-    const auto check = [](const ResidueWindow& window, std::int64_t step, std::int64_t offset,
-                          const WindowReturns& returns) {
-        const std::int64_t d = window.denominator;
-        const std::int64_t residue = (window.low + offset) % d;
-        const int kind = returns.Next(offset);
-        const std::int64_t moves = returns.moves[kind];
-        std::int64_t reached = residue;
-        for (std::int64_t k = 1; k < moves; ++k) {
-            reached = (reached + step) % d;
-            if (window.Holds(reached)) return ::testing::AssertionFailure() << "back after " << k;
-        }
-        reached = (reached + step) % d;
-        if (!window.Holds(reached))
-            return ::testing::AssertionFailure() << "not back after " << moves;
-        if (window.OffsetFromLow(reached) != offset + returns.shifts[kind])
-            return ::testing::AssertionFailure() << "shifted wrongly";
-        return ::testing::AssertionSuccess();
-    };
-    for (std::int64_t d = 2; d <= 40; ++d) {
-        for (std::int64_t width = 1; width < d; ++width) {
-            ResidueWindow window;
-            window.denominator = d;
-            window.low = d / 3;  // windows that wrap past D as well
-            window.high = (window.low + width - 1) % d;
-            for (std::int64_t step = 0; step < d; ++step) {
-                const WindowReturns returns = window.Returns(step);
-                for (std::int64_t offset = 0; offset < width; ++offset) {
-                    ASSERT_TRUE(check(window, step, offset, returns))
-                        << d << " [" << window.low << ", " << window.high << "] step " << step
-                        << " offset " << offset;
-                }
-            }
-        }
-    }
-    std::mt19937_64 random(0x5eed'7004);
-    for (int i = 0; i < 2'000; ++i) {
-        ResidueWindow window;
-        window.denominator = std::uniform_int_distribution<std::int64_t>(41, 1LL << 31)(random);
-        const std::int64_t d = window.denominator;
-        const std::int64_t width =
-            std::uniform_int_distribution<std::int64_t>(1 + d / 4096, d - 1)(random);
-        window.low = std::uniform_int_distribution<std::int64_t>(0, d - 1)(random);
-        window.high = (window.low + width - 1) % d;
-        const std::int64_t step = std::uniform_int_distribution<std::int64_t>(0, d - 1)(random);
-        const WindowReturns returns = window.Returns(step);
-        for (int k = 0; k < 8; ++k) {
-            const std::int64_t offset =
-                std::uniform_int_distribution<std::int64_t>(0, width - 1)(random);
-            if (returns.moves[returns.Next(offset)] > 100'000) continue;
-            ASSERT_TRUE(check(window, step, offset, returns))
-                << d << " [" << window.low << ", " << window.high << "] step " << step << " offset "
-                << offset;
-        }
-    }
-}
-
 // Where the residues come round within the window's width after p moves and
 // a window they missed lies far from them, the moves stop at p; else all of
 // them are taken one at a time.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bet/fraction_bound.h"
@@ -17,6 +18,7 @@
 #include "bet/relaxation.h"
 #include "bet/sum_windows.h"
 #include "bet/tied_fractions.h"
+#include "bet/window_lattice.h"
 #include "profit/exact_rate.h"
 #include "profit/fraction_box.h"
 #include "profit/window_bracket.h"
@@ -685,36 +687,133 @@ std::int64_t DrawMultiplier(std::mt19937_64& random, std::int64_t denominator, s
     return residue(random);
 }
 
-TEST(WalkJointly, ListsExactlyTheLeadStakesInsideEveryWindow) {
-    std::mt19937_64 random(0x5eed'7103);
-    for (int i = 0; i < 600; ++i) {
-        const int count =
-            static_cast<int>(std::uniform_int_distribution<int>(2, RUNNER_COUNT)(random));
-        const std::int64_t stride = std::uniform_int_distribution<std::int64_t>(1, 300)(random);
+// Lists through the cache as the joint walk does, and checks the list (or
+// the refusal past most) against every lead stake one by one.
+void ExpectListsInsideEveryWindow(bet::WindowLattices& lattices, const bet::Windows& windows,
+                                  int count, std::int64_t bottom, std::int64_t top, int most,
+                                  const std::string& name) {
+    const std::vector<std::int64_t> expected = InsideEveryWindow(windows, count, bottom, top);
+    bet::JointHits hits;
+    int hitCount = 0;
+    const bool listed = lattices.For(windows, count, top - bottom)
+                            .List(windows, count, bottom, top, most, hits, hitCount);
+    ASSERT_EQ(listed, expected.size() <= static_cast<std::size_t>(most)) << name;
+    if (!listed) return;
+    ASSERT_EQ(std::vector<std::int64_t>(hits.begin(), hits.begin() + hitCount), expected) << name;
+}
+
+ResidueWindow Window(std::int64_t multiplier, std::int64_t denominator, std::int64_t low,
+                     std::int64_t width) {
+    return {multiplier, denominator, low, (low + width - 1) % denominator};
+}
+
+TEST(WindowLattice, ListsExactlyTheLeadStakesInsideEveryWindowAtItsEdges) {
+    constexpr std::int64_t SUM = bet::SUM_WINDOW_MODULUS;
+    struct Case {
+        const char* name;
+        std::vector<ResidueWindow> windows;
+        std::int64_t bottom;
+        std::int64_t top;
+        int most;
+    };
+    const std::vector<Case> cases = {
+        {"one window", {Window(7, 1000, 990, 30)}, 1, 5'000, bet::JOINT_HIT_CAPACITY},
+        {"windows one residue wide",
+         {Window(3, 1 << 16, 5, 1), Window(5, 7919, 0, 1)},
+         1 << 20,
+         (1 << 20) + 20'000,
+         bet::JOINT_HIT_CAPACITY},
+        {"a window of all residues but one",
+         {Window(12'345, 65'521, 77, 65'520), Window(2, 5, 1, 1)},
+         100,
+         10'100,
+         bet::JOINT_HIT_CAPACITY},
+        {"a multiplier of 0: the residue never moves",
+         {Window(0, 97, 10, 5), Window(31, 101, 3, 20)},
+         1'000,
+         9'000,
+         bet::JOINT_HIT_CAPACITY},
+        {"a multiplier of 0 outside its window: nothing",
+         {Window(0, 97, 10, 5), Window(31, 101, 3, 20)},
+         1'000,
+         1'000,
+         bet::JOINT_HIT_CAPACITY},
+        {"two equal windows, residues that move together",
+         {Window(4'194'303, 16'777'213, 1'000, 400'000),
+          Window(4'194'303, 16'777'213, 1'000, 400'000), Window(3, 7, 2, 3)},
+         1 << 29,
+         (1 << 29) + 20'000,
+         bet::JOINT_HIT_CAPACITY},
+        {"near-tied windows, a unit apart",
+         {Window(4'194'304, 16'777'213, 9, 600'000), Window(4'194'304, 16'777'215, 9, 600'000)},
+         (1 << 30) - 20'000,
+         1 << 30,
+         bet::JOINT_HIT_CAPACITY},
+        {"sum windows of 2^31",
+         {Window(912'976'423, SUM, SUM - 500'000, 1'000'000),
+          Window(83'050'709, SUM, 17, 2'000'000), Window(1'048'576, 5'294'065, 0, 30'000)},
+         (1 << 30) + 12'345,
+         (1 << 30) + 32'345,
+         bet::JOINT_HIT_CAPACITY},
+        {"a wrapping window and a window of a third",
+         {Window(999, 1'000, 950, 100), Window(1, 3, 2, 1), Window(333, 1'000, 600, 300)},
+         1,
+         20'000,
+         bet::JOINT_HIT_CAPACITY},
+        {"one lead stake", {Window(5, 11, 0, 11 - 1), Window(3, 13, 1, 12)}, 77, 77, 4},
+        {"more than most", {Window(7, 1'000, 0, 500), Window(3, 10, 0, 5)}, 1, 20'000, 32},
+        {"exactly most", {Window(1, 10, 0, 1), Window(1, 20, 0, 2)}, 1, 640, 32},
+        {"six windows",
+         {Window(1'048'576, 5'294'065, 100, 60'000), Window(2'097'152, 13'193'373, 9, 100'000),
+          Window(524'288, 4'932'599, 0, 40'000), Window(524'288, 3'279'005, 1, 25'000),
+          Window(912'976'423, SUM, 0, 20'000'000), Window(83'050'709, SUM, 5, 20'000'000)},
+         (1 << 30) - 20'000,
+         1 << 30,
+         bet::JOINT_HIT_CAPACITY},
+    };
+    for (const Case& c : cases) {
         bet::Windows windows{};
+        std::copy(c.windows.begin(), c.windows.end(), windows.begin());
+        bet::WindowLattices lattices;
+        ExpectListsInsideEveryWindow(lattices, windows, static_cast<int>(c.windows.size()),
+                                     c.bottom, c.top, c.most, c.name);
+    }
+}
+
+TEST(WindowLattice, ListsExactlyTheLeadStakesInsideEveryWindow) {
+    std::mt19937_64 random(0x5eed'7103);
+    bet::WindowLattices lattices;  // kept across sheets, so that kept bases list too
+    bet::Windows windows{};
+    int count = 0;
+    for (int i = 0; i < 1'500; ++i) {
+        const std::int64_t stride = std::uniform_int_distribution<std::int64_t>(1, 300)(random);
+        // Half the time the last windows again, narrowed or widened: a block's
+        // next box, which a kept basis serves.
+        const bool again = count > 0 && i % 2 == 1;
+        if (!again) count = std::uniform_int_distribution<int>(1, bet::MOST_WINDOWS / 2)(random);
         for (int w = 0; w < count; ++w) {
             ResidueWindow& window = windows[w];
-            window.denominator = std::uniform_int_distribution<std::int64_t>(3, 1 << 16)(random);
+            if (!again) {
+                const bool sum = i % 7 == 0 && w % 2 == 1;
+                const bool slow = i % 3 == 0 && !sum;  // DrawMultiplier's search is O(D)
+                window.denominator = sum ? bet::SUM_WINDOW_MODULUS
+                                         : std::uniform_int_distribution<std::int64_t>(
+                                               3, slow ? 1 << 16 : 1 << 24)(random);
+                window.multiplier = DrawMultiplier(random, window.denominator, stride, slow);
+            }
             auto residue = std::uniform_int_distribution<std::int64_t>(0, window.denominator - 1);
-            window.multiplier = DrawMultiplier(random, window.denominator, stride, i % 3 == 0);
             window.low = residue(random);
-            const std::int64_t width =
-                std::uniform_int_distribution<std::int64_t>(1, window.denominator / 3 + 1)(random);
+            const std::int64_t width = std::uniform_int_distribution<std::int64_t>(
+                1, window.denominator / (count > 3 ? 2 : 3) + 1)(random);
             window.high = (window.low + width - 1) % window.denominator;
         }
         const std::int64_t top =
-            std::uniform_int_distribution<std::int64_t>(1 << 20, 1 << 30)(random);
+            std::uniform_int_distribution<std::int64_t>(1 << 20, (1 << 30) + (1 << 29))(random);
         const std::int64_t bottom =
             top - std::uniform_int_distribution<std::int64_t>(0, 20'000)(random);
-        bet::JointHits hits;
-        int hitCount = 0;
-        const std::vector<std::int64_t> expected = InsideEveryWindow(windows, count, bottom, top);
-        const bool listed = bet::WalkJointly(windows, count, stride, bottom, top,
-                                             bet::JOINT_HIT_CAPACITY, hits, hitCount);
-        ASSERT_EQ(listed, expected.size() <= static_cast<std::size_t>(bet::JOINT_HIT_CAPACITY))
-            << i;
-        if (!listed) continue;
-        ASSERT_EQ(std::vector<std::int64_t>(hits.begin(), hits.begin() + hitCount), expected) << i;
+        const int most = i % 5 == 0 ? 8 : bet::JOINT_HIT_CAPACITY;
+        ExpectListsInsideEveryWindow(lattices, windows, count, bottom, top, most,
+                                     "sheet " + std::to_string(i));
     }
 }
 
