@@ -163,11 +163,10 @@ TEST(BetSearchSteps, FractionBox) {
 }
 
 // The slowest off-even books the hunts found, where each row's residue window
-// alone is loose and only their intersection is thin. Walking the two
-// tightest windows jointly, along a stride over which the first one's residue
-// hardly moves, solves for the next lead stake inside a window 516,861 times
-// on the three books below and 4,758 times on the seeded ones; row by row
-// (the joint walk switched off) 13,100,015 and 60,249 times. The steps
+// alone is loose and only their intersection is thin. Listing the windows'
+// common lead stakes through their lattice takes 14,441 walk moves (lines,
+// planes and solves) on the three books below and 252 on the seeded ones;
+// row by row (the joint walk switched off) 14,541,943 and 85,366. The steps
 // evaluated do not change: both walks meet the same lead stakes.
 TEST(BetSearchSteps, JointWalk) {
     const std::vector<RunnerSheet> slowest = {

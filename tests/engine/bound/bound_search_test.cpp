@@ -405,13 +405,16 @@ TEST(BoundSearchSteps, BlockLengthFollowsTheKindOfTie) {
     });
 }
 
-// Found by bound_hunt: along the first window's stride of 4, the rows near
-// 8 and 24 jump by half their D a step and lie in different halves, so every
-// t of a run was checked and none held.
-TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
+// Found by bound_hunt: windows whose residues come round in short cycles
+// (rows near small multiples of one another, shares that are whole parts of
+// one small total). Along the first window's stride of 4 the rows near 8 and
+// 24 jumped by half their D a step and lay in different halves, so a walk
+// along strides checked every t of a run and none held; the window lattice
+// lists the few lead stakes inside them all.
+TEST(BoundSearchSteps, JointWalksFollowCyclesOfSmallRatios) {
     ExpectCountsWithClassShiftOff({
         // With the first window's stride alone 809,727 walk moves, 325,000 of
-        // them in 24 blocks; today 96,480 steps, 487,026 moves, 4,787 boxes.
+        // them in 24 blocks; today 64,884 steps, 66,766 moves, 4,883 boxes.
         {"4, 3, 8, 24, 4, no step profits",
          MakeSheet({0x1.fffffap+1f, 0x1.7fffecp+1f, 0x1.ffffe8p+2f, 0x1.800008p+4f, 0x1.00001cp+2f},
                    1'992'955'227, StakeMode::Bet),
@@ -421,8 +424,8 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
         // Shares that are whole parts of 54: three rows' residues move by 0.4
         // of D a t along stride 4 through windows of 0.42, in cycles of five.
         // Left at stride 4, as residues crossing their windows, 1,642,619
-        // walk moves (162 million instructions); today 30,644 steps and 1,581
-        // moves (21 million). Found by bound_hunt (even-mixed, seed 167).
+        // walk moves (162 million instructions); today 30,644 steps and 1,232
+        // moves (22 million). Found by bound_hunt (even-mixed, seed 167).
         {"near 2.7, 3.6, 7.7, 5.4 and 27",
          MakeSheet({0x1.599994p+1f, 0x1.ccccc8p+1f, 0x1.edb6f2p+2f, 0x1.5999a6p+2f, 0x1.afffe6p+4f},
                    1'780'166'726, StakeMode::Bet),
@@ -430,7 +433,7 @@ TEST(BoundSearchSteps, JointStridesFollowEveryWindow) {
         // Shares near 1/3, 4/27 and 10/27 of the lowest come round in nine
         // moves of stride 3; held to cycles of 8 the walk listed 1,553,494
         // returns of one window outside the next (91.6 million instructions);
-        // today none, 908 walk moves (28.4 million). Found by bound_hunt
+        // today 252 walk moves (28.8 million). Found by bound_hunt
         // (even-mixed, seed 191).
         {"near 50/27, 50/4, 50/9 and 50/10",
          MakeSheet({0x1.da12fp+0f, 0x1.8ffffep+3f, 0x1.638e28p+2f, 0x1.40001ep+2f, 0.0f},
@@ -448,14 +451,14 @@ TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
     ExpectCountsWithin({
         // A window of 0.029 whose residue moves by 13/16 of D a lead stake and
         // three of 0.54, 16 lead stakes a round: 1,693,653 walk moves (336
-        // million instructions, 29 ms); today 52,036 steps and 1,061 moves
-        // (31 million).
+        // million instructions, 29 ms); today 52,036 steps and 1,644 moves
+        // (32 million).
         {"near 59/16, 59/10, 59/15, 59/3 and 59/15",
          MakeSheet({0x1.d8001cp+1f, 0x1.799984p+2f, 0x1.f77768p+1f, 0x1.3aaaap+4f, 0x1.f77782p+1f},
                    1'071'007'018, StakeMode::Bet),
          {90'000, 60'000}},
         // 312,822 walk moves (74 million instructions, 10 ms); today 43,071
-        // steps and 1,430 moves (31 million).
+        // steps and 1,961 moves (33 million).
         {"near 68/8, 68/20, 68/12, 68/8 and 68/20",
          MakeSheet({0x1.0fffe8p+3f, 0x1.b33354p+1f, 0x1.6aaa8cp+2f, 0x1.100016p+3f, 0x1.b3332cp+1f},
                    1'317'460'658, StakeMode::Bet),
@@ -463,7 +466,7 @@ TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
         // Walked row by row at a widest budget of 4 rounds, 39,017 of 42,786
         // walks stopped, each asking the jump's gallop for nothing: 187,906
         // steps (117 million instructions, 10 to 15 ms); today 33,624 steps
-        // and 31,370 walk moves (37 million).
+        // and 23,643 walk moves (44 million).
         {"four near ties near 6.3 and a closing row, no step profits",
          MakeSheet({0x1.9246d6p+2f, 0x1.9246c4p+2f, 0x1.9246dap+2f, 0x1.9246cap+2f, 0x1.600394p+1f},
                    928'686'126, StakeMode::Bet),
@@ -478,7 +481,7 @@ TEST(BoundSearchSteps, LongRowByRowWalksGoOnJointly) {
 TEST(BoundSearchSteps, SparseWindowsAreWalkedJointly) {
     ExpectCountsWithin({
         // Row by row 158,736 steps and 562,194 walk moves (17 ms); today
-        // 19,475 and 74,200 (4 ms).
+        // 17,345 and 3,728 (9 million instructions, 1 ms).
         {"four off-even rows near 8.7 and 13.8, the lead's P < 0",
          MakeSheet({0x1.184852p+3f, 0x1.144b8ap+3f, 0x1.ba6d3ap+3f, 0x1.bb29c2p+3f, 0x1.994a04p+0f},
                    966'773'235, StakeMode::Bet),
