@@ -97,21 +97,25 @@ void WindowLattice::Orthogonalise(const std::array<Real, LATTICE_DIMENSION>& row
 
 // Only speed depends on the scale a basis was reduced in: another box with
 // the same lattice lists the same points through it, so the basis is kept
-// while the lengths and widths stay within REDUCED_SCALE of those it was
-// reduced for (a block's windows narrow and widen a little from one box to
-// the next; reduced each time, near-tied books took a fifth more).
-constexpr double REDUCED_SCALE = 4.0;
+// while the stretch's length stays within a factor REDUCED_LENGTHS of the
+// one it was reduced for and each width within REDUCED_WIDTHS (a block's
+// windows narrow and widen from one box to the next; reduced for each box,
+// near-tied books of three rows took a fifth more). Kept to a factor of 4 in
+// both, `bet 677308200 0x1.f3017cp+1 ...` took 74.4 million instructions,
+// so 67.8; to 8 in both, 131.
+constexpr double REDUCED_LENGTHS = 2.0;
+constexpr double REDUCED_WIDTHS = 8.0;
 
 bool WindowLattice::Keeps(const Windows& windows, int count, std::int64_t length) const noexcept {
     if (!reduced_ || dimension_ - 1 > count) return false;
-    const auto near = [](double scale, double reducedScale) {
-        return scale <= REDUCED_SCALE * reducedScale && reducedScale <= REDUCED_SCALE * scale;
+    const auto near = [](double scale, double reducedScale, double factor) {
+        return scale <= factor * reducedScale && reducedScale <= factor * scale;
     };
-    if (!near(1.0 / static_cast<double>(length + 1), scale_[0])) return false;
+    if (!near(1.0 / static_cast<double>(length + 1), scale_[0], REDUCED_LENGTHS)) return false;
     for (int i = 1; i < dimension_; ++i) {
         const ResidueWindow& window = windows[i - 1];
         if (window.denominator != denominator_[i] || window.DownStep() != step_[i] ||
-            !near(1.0 / static_cast<double>(window.Width()), scale_[i]))
+            !near(1.0 / static_cast<double>(window.Width()), scale_[i], REDUCED_WIDTHS))
             return false;
     }
     return true;

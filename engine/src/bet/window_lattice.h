@@ -100,7 +100,9 @@ private:
 
 // The last few lattices reduced: a block's windows change order and width
 // from box to box and come back (near-tied books of three rows reduced for
-// two fifths of their stretches with one kept).
+// two fifths of their stretches with one kept; with four kept, `bet
+// 1582871643 0x1.8e37e6p+2 ...` took 79.9 million instructions, with eight
+// 74.5).
 class WindowLattices {
 public:
     // A lattice for these windows over stretches of at most length + 1 lead
@@ -109,7 +111,7 @@ public:
     const WindowLattice& For(const Windows& windows, int count, std::int64_t length) noexcept;
 
 private:
-    static constexpr int KEPT = 4;
+    static constexpr int KEPT = 8;
     std::array<WindowLattice, KEPT> lattices_;
     std::array<std::int64_t, KEPT> used_{};  // when each was last asked for; 0: never
     std::int64_t clock_ = 0;
