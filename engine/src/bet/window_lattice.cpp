@@ -62,6 +62,18 @@ double ToDouble(Wide x) noexcept {
 
 double Magnitude(Wide x) noexcept { return std::fabs(ToDouble(x)); }
 
+// floor, ceil and the nearest integer through a 64-bit conversion: where the
+// target has no SSE4.1 (the Windows build's baseline) the library's are
+// calls, and they took the Windows build of `bet 677308200 ...` from 10.6 to
+// 12.0 ms. Precondition: |x| < 2^62.
+double Floor(double x) noexcept {
+    assert(std::fabs(x) < 0x1p62);
+    const double t = static_cast<double>(static_cast<std::int64_t>(x));
+    return t > x ? t - 1.0 : t;
+}
+double Ceil(double x) noexcept { return -Floor(-x); }
+double Nearest(double x) noexcept { return Floor(x + 0.5); }
+
 }  // namespace
 
 // Each x_j takes at most 1 + 2R / |b*_j| values once those above it are
@@ -182,9 +194,9 @@ void WindowLattice::ReduceBasis(const Windows& windows, int taken, std::int64_t 
         }
         bool reduced = false;
         for (int j = k - 1; j >= 0; --j) {
-            const double q = std::nearbyint(mu_[k][j]);
+            if (!(std::fabs(mu_[k][j]) <= LARGEST_MULTIPLE)) return;
+            const double q = Nearest(mu_[k][j]);
             if (q == 0.0) continue;
-            if (!(std::fabs(q) <= LARGEST_MULTIPLE)) return;
             const Wide multiple = static_cast<Wide>(q);
             for (int i = 0; i < dimension_; ++i) {
                 if (Magnitude(basis_[j][i]) > LARGEST_ENTRY) return;
@@ -288,12 +300,14 @@ struct WindowLattice::Search {
         }
         const double reach = std::sqrt(std::max(0.0, left) / lattice.starNorm_[level]);
         const double room = reach * RADIUS_ROOM + CENTRE_ROOM + carried * CARRIED_ROOM;
-        const double first = std::ceil(middle - reach - room);
-        const double last = std::floor(middle + reach + room);
-        if (!(std::fabs(first) <= LARGEST_COEFFICIENT && std::fabs(last) <= LARGEST_COEFFICIENT)) {
+        const double low = middle - reach - room;
+        const double high = middle + reach + room;
+        if (!(std::fabs(low) <= LARGEST_COEFFICIENT && std::fabs(high) <= LARGEST_COEFFICIENT)) {
             outOfRange = true;
             return false;
         }
+        const double first = Ceil(low);
+        const double last = Floor(high);
         const Point& step = lattice.narrow_[level];
         Point at = base;
         const std::int64_t start = static_cast<std::int64_t>(first);
@@ -354,11 +368,11 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
         for (int j = d - 1; j >= 0; --j) {
             double c = Dot(scaled, star_[j], d) / starNorm_[j];
             for (int k = j + 1; k < d; ++k) c -= mu_[k][j] * nearest[k];
-            nearest[j] = std::nearbyint(c);
+            if (!(std::fabs(c) <= LARGEST_MULTIPLE))
+                return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
+            nearest[j] = Nearest(c);
         }
         for (int j = 0; j < d; ++j) {
-            if (!(std::fabs(nearest[j]) <= LARGEST_MULTIPLE))
-                return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
             for (int i = 0; i < d; ++i) offset[i] += static_cast<Wide>(nearest[j]) * basis_[j][i];
         }
     }
