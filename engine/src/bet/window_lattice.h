@@ -1,7 +1,8 @@
-// Window lattice (docs/bet-search.md, "Window lattice"): the lead stakes of a
+// Window lattice (docs/bet-search.md, "Joint walk"): the lead stakes of a
 // stretch inside several residue windows at once, as the points of a lattice
-// in a box, found through a reduced basis of that lattice so that the work
-// follows the points there are, not how the windows line up with one another.
+// in a box, found through a reduced basis of that lattice, which bounds the
+// work for every stretch of a length (docs/search-bound.md, "The window
+// lattice").
 #pragma once
 
 #include "bet_search.h"
