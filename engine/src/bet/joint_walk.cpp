@@ -1,7 +1,7 @@
 #include "joint_walk.h"
 
+#include <algorithm>
 #include <functional>
-#include <limits>
 
 #include "shortcut_switch.h"
 
@@ -74,9 +74,9 @@ bool JointWalk::Prepare(Windows& windows, WindowIds& ids, int count, Densest den
 }
 
 // Proof: each list holds exactly its stretch's lead stakes inside every window
-// (WindowLattice::List), so its first member at or below from is the answer when there
-// is one; otherwise none lies in [listBottom_, from] and the search goes on
-// below. Every stretch ends at the current from, so they cover the block
+// (WindowLattice::List), so its first member at or below from is the answer
+// when there is one; otherwise none lies in [listBottom_, from] and the search
+// goes on below. Every stretch ends at the current from, so they cover the block
 // without gaps; one of at most JOINT_LISTED_HITS lead stakes always lists, so
 // the halving ends, and each holds at least from.
 std::int64_t JointWalk::Down(const Windows& windows, int count, std::int64_t bottom,

@@ -356,31 +356,44 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
     const auto target = [&](Real& scaled) {
         for (int i = 0; i < d; ++i) {
             const double middle = 0.5 * static_cast<double>(search.high[i]);
-            scaled[i] = (middle - static_cast<double>(offset[i])) * scale_[i];
+            scaled[i] = (middle - ToDouble(offset[i])) * scale_[i];
         }
     };
-    // The offset moved to the plane point nearest the box's centre (Babai),
-    // twice: the first rounding may leave it a long vector away.
-    for (int pass = 0; pass < 2 && reduced_; ++pass) {
+    // The offset moved to the plane point nearest the box's centre (Babai).
+    // A first rounding by more than LARGEST_COEFFICIENT may leave it a long
+    // vector away, so it is rounded again from there; within it, in 64 bits.
+    Point base{};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!reduced_) return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
         Real scaled;
         target(scaled);
         std::array<double, LATTICE_DIMENSION> nearest{};
+        bool near = true;
         for (int j = d - 1; j >= 0; --j) {
             double c = Dot(scaled, star_[j], d) / starNorm_[j];
             for (int k = j + 1; k < d; ++k) c -= mu_[k][j] * nearest[k];
             if (!(std::fabs(c) <= LARGEST_MULTIPLE))
                 return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
             nearest[j] = Nearest(c);
+            near = near && std::fabs(nearest[j]) <= LARGEST_COEFFICIENT;
+        }
+        if (near) {
+            for (int i = 0; i < d; ++i) {
+                if (Magnitude(offset[i]) > LARGEST_NARROW)
+                    return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
+                base[i] = static_cast<std::int64_t>(offset[i]);
+            }
+            for (int j = 0; j < d; ++j) {
+                const auto x = static_cast<std::int64_t>(nearest[j]);
+                for (int i = 0; i < d; ++i) base[i] += x * narrow_[j][i];
+            }
+            for (int i = 0; i < d; ++i) offset[i] = base[i];
+            break;
         }
         for (int j = 0; j < d; ++j) {
             for (int i = 0; i < d; ++i) offset[i] += static_cast<Wide>(nearest[j]) * basis_[j][i];
         }
-    }
-    Point base{};
-    for (int i = 0; i < d; ++i) {
-        if (!reduced_ || Magnitude(offset[i]) > LARGEST_NARROW)
-            return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
-        base[i] = static_cast<std::int64_t>(offset[i]);
+        if (pass == 1) return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
     }
     Real scaled;
     target(scaled);
