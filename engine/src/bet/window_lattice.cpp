@@ -234,7 +234,13 @@ struct WindowLattice::Search {
     int& hitCount;
     Point high{};   // the box: every coordinate from 0 up to high
     Real centre{};  // the box's centre less the offset, scaled, in Gram-Schmidt terms
-    std::array<double, LATTICE_DIMENSION> x{};
+    // Per level: the coefficient, its last value, its centre, the squared
+    // radius left to it, and the point offset + sum over levels >= it.
+    Real x{};
+    Real last{};
+    Real middle{};
+    Real reachLeft{};
+    std::array<Point, LATTICE_DIMENSION> at{};
     bool outOfRange = false;  // a coefficient passed LARGEST_COEFFICIENT
 
     // Every point base + t * basis_0 in the box.
@@ -286,40 +292,68 @@ struct WindowLattice::Search {
         return true;
     }
 
-    // Every x_level in reach of the ball of squared radius left, given those
-    // above it (base the point they lead to); false once more than most are
-    // found, or out of range.
-    bool Level(int level, double left, const Point& base) noexcept {
-        if (level == 0) return Line(base);
+    // Every point within the ball of squared radius left about the centre,
+    // level by level from the last: each level's x runs over its range with
+    // those above it fixed, and at level 0 Line lists the points of a line
+    // (a loop rather than a recursion: on Windows every call saves the
+    // registers that hold the doubles); false once more than most are found,
+    // or out of range.
+    bool Levels(double left, const Point& base) noexcept {
         const int d = lattice.dimension_;
-        double middle = centre[level];
+        int level = d - 1;
+        if (!Enter(level, left, base)) return false;
+        for (;;) {
+            if (x[level] > last[level]) {
+                if (++level == d) return true;
+                Next(level);
+                continue;
+            }
+            CountWalkMove();
+            if (level == 1) {
+                if (!Line(at[1])) return false;
+                Next(1);
+                continue;
+            }
+            const double off = x[level] - middle[level];
+            if (!Enter(level - 1, reachLeft[level] - lattice.starNorm_[level] * off * off,
+                       at[level]))
+                return false;
+            --level;
+        }
+    }
+
+    // Starts x_level at the first value within reach of the ball of squared
+    // radius left, given those above it (base the point they lead to).
+    bool Enter(int level, double left, const Point& base) noexcept {
+        const int d = lattice.dimension_;
+        double centreHere = centre[level];
         double carried = 0.0;
         for (int k = level + 1; k < d; ++k) {
-            middle -= lattice.mu_[k][level] * x[k];
+            centreHere -= lattice.mu_[k][level] * x[k];
             carried += std::fabs(x[k]);
         }
         const double reach = std::sqrt(std::max(0.0, left) / lattice.starNorm_[level]);
         const double room = reach * RADIUS_ROOM + CENTRE_ROOM + carried * CARRIED_ROOM;
-        const double low = middle - reach - room;
-        const double high = middle + reach + room;
+        const double low = centreHere - reach - room;
+        const double high = centreHere + reach + room;
         if (!(std::fabs(low) <= LARGEST_COEFFICIENT && std::fabs(high) <= LARGEST_COEFFICIENT)) {
             outOfRange = true;
             return false;
         }
-        const double first = Ceil(low);
-        const double last = Floor(high);
+        x[level] = Ceil(low);
+        last[level] = Floor(high);
+        middle[level] = centreHere;
+        reachLeft[level] = left;
         const Point& step = lattice.narrow_[level];
-        Point at = base;
-        const std::int64_t start = static_cast<std::int64_t>(first);
-        for (int i = 0; i < d; ++i) at[i] += start * step[i];
-        for (double t = first; t <= last; t += 1.0) {
-            CountWalkMove();
-            x[level] = t;
-            const double off = t - middle;
-            if (!Level(level - 1, left - lattice.starNorm_[level] * off * off, at)) return false;
-            for (int i = 0; i < d; ++i) at[i] += step[i];
-        }
+        const auto start = static_cast<std::int64_t>(x[level]);
+        for (int i = 0; i < d; ++i) at[level][i] = base[i] + start * step[i];
         return true;
+    }
+
+    void Next(int level) noexcept {
+        x[level] += 1.0;
+        const Point& step = lattice.narrow_[level];
+        for (int i = 0; i < lattice.dimension_; ++i) at[level][i] += step[i];
     }
 };
 
@@ -403,7 +437,7 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
         radius += half * half;
     }
     for (int j = 0; j < d; ++j) search.centre[j] = Dot(scaled, star_[j], d) / starNorm_[j];
-    if (!search.Level(d - 1, radius * (1.0 + RADIUS_ROOM), base))
+    if (!search.Levels(radius * (1.0 + RADIUS_ROOM), base))
         return search.outOfRange && ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
     return true;
