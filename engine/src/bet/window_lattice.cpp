@@ -135,10 +135,11 @@ bool WindowLattice::Keeps(const Windows& windows, int count, std::int64_t length
 
 void WindowLattice::Reduce(const Windows& windows, int count, std::int64_t length) noexcept {
     ReduceBasis(windows, std::min(count, PLANE_WINDOWS), length);
-    if (count > PLANE_WINDOWS && reduced_ && MostWork(count) > MOST_PLANE_WORK) {
+    const double planeWork = MostWork(count);
+    if (count > PLANE_WINDOWS && reduced_ && planeWork > MOST_PLANE_WORK) {
         const WindowLattice plane = *this;
         ReduceBasis(windows, std::min(count, LATTICE_WINDOWS), length);
-        if (!reduced_ || MostWork(count) > plane.MostWork(count)) *this = plane;
+        if (!reduced_ || MostWork(count) > planeWork) *this = plane;
     }
     for (int j = 0; j < dimension_; ++j) {
         for (int i = 0; i < dimension_; ++i) {
@@ -151,12 +152,13 @@ void WindowLattice::Reduce(const Windows& windows, int count, std::int64_t lengt
 
 void WindowLattice::Fit(const Windows& windows, int count, std::int64_t length) noexcept {
     length_ = std::max(length_, length);
-    // L falls by basis_[0][0] from one point of a line to the next: each
-    // other window's residue moves by that many down steps.
+    // L falls by narrow_[0][0] from one point of a line to the next: each
+    // other window's residue moves by that many down steps (fall and the
+    // down step below D <= 2^31, so their product stays in 64 bits).
     for (int i = dimension_ - 1; i < count; ++i) {
-        const Wide d = windows[i].denominator;
-        const Wide fall = (basis_[0][0] % d + d) % d;
-        lineMove_[i] = static_cast<std::int64_t>(fall * windows[i].DownStep() % d);
+        const std::int64_t d = windows[i].denominator;
+        const std::int64_t fall = (narrow_[0][0] % d + d) % d;
+        lineMove_[i] = fall * windows[i].DownStep() % d;
         stepped_[i] = windows[i].SteppedMoves(lineMove_[i]);
     }
 }
@@ -377,6 +379,7 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
                          int most, JointHits& hits, int& hitCount) const noexcept {
     assert(bottom >= 1 && bottom <= top && top - bottom <= length_ &&
            top < (std::int64_t{1} << 31) && most >= 1 && most <= JOINT_HIT_CAPACITY);
+    if (!reduced_) return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
     hitCount = 0;
     const int d = dimension_;
     Search search{*this, windows, count, top, most, hits, hitCount};
@@ -398,7 +401,6 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
     // vector away, so it is rounded again from there; within it, in 64 bits.
     Point base{};
     for (int pass = 0; pass < 2; ++pass) {
-        if (!reduced_) return ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
         Real scaled;
         target(scaled);
         std::array<double, LATTICE_DIMENSION> nearest{};
