@@ -490,7 +490,8 @@ std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lo
                     bottom = std::min(bottom, range.lowest);
                 }
             }
-            oneByOne_ = found - bottom < ONE_BY_ONE;
+            oneByOne_ = found - bottom < ONE_BY_ONE && oneByOneCount_ < MOST_ONE_BY_ONE;
+            if (oneByOne_) ++oneByOneCount_;
             return found;
         }
         from = sliceBottom_ - 1;

@@ -115,6 +115,14 @@ inline constexpr double NEAR_TIE = 0x1p-20;
 inline constexpr int MOST_PROGRAMS = 512;
 // Some 0.1 ms of steps.
 inline constexpr std::int64_t ONE_BY_ONE = 1 << 12;
+// At most this many steps one by one a sheet, the length of one short range:
+// on near-tied books with no answer each slice held many short ranges, and
+// stepping through every one was most of the search, where the box passes
+// them by its windows (`bet 2020173573 0x1.3338ep+3 0x1.3338d6p+3
+// 0x1.3338e6p+3 0x1.3338cep+3 0x1.b6d5aap+0`: 144,088 steps, 72.4 million
+// instructions; 29,148 and 35.8 so). Small even books, whose answer lies in
+// such a range, keep it. Only speed depends on it.
+inline constexpr std::int64_t MOST_ONE_BY_ONE = ONE_BY_ONE;
 // After this many slices in a row whose ranges hold all of the slice but a
 // hundredth, the relaxation rules nothing out on this book and stops as it
 // does past MOST_PROGRAMS: on even books of small whole dividends with no
@@ -143,7 +151,8 @@ public:
 
     // Whether the last candidate lies within ONE_BY_ONE lead stakes of the
     // bottom of every range holding it: then stepping one lead stake at a
-    // time costs less than the other shortcuts' walks below it.
+    // time costs less than the other shortcuts' walks below it. False from
+    // the MOST_ONE_BY_ONE-th such candidate on.
     bool StepsOneByOne() const noexcept { return oneByOne_; }
 
 private:
@@ -157,6 +166,7 @@ private:
     int programs_ = 0;
     int idleSlices_ = 0;  // slices in a row whose ranges held nearly all of them
     bool oneByOne_ = false;
+    std::int64_t oneByOneCount_ = 0;  // candidates it was true for
     LeadRanges ranges_;
 };
 

@@ -157,6 +157,30 @@ TEST(BoundSearchSteps, TiedBooksEndAfterTheFirstFailures) {
     }
 }
 
+// Near-tied books with no answer whose slices hold many short ranges: stepping
+// through each one by one cost most of the search, where the box passes them
+// by its windows, so the steps one by one stop at MOST_ONE_BY_ONE a sheet.
+// Counts before that limit in brackets. Found by bound_hunt (near-tied-close).
+TEST(BoundSearchSteps, ShortRangesAreSteppedThroughOnlyOnce) {
+    ExpectCountsWithin({
+        // (144,088 steps); today 29,148 and 1,608 walk moves.
+        {"four near ties near 9.6 and a closing row",
+         MakeSheet({0x1.3338ep+3f, 0x1.3338d6p+3f, 0x1.3338e6p+3f, 0x1.3338cep+3f, 0x1.b6d5aap+0f},
+                   2'020'173'573, StakeMode::Bet),
+         {40'000, 4'000}},
+        // (213,357); today 30,203 and none.
+        {"three near ties near 14 and a closing row",
+         MakeSheet({0x1.bfffeap+3f, 0x1.45d178p+0f, 0x1.bfffe8p+3f, 0x1.c00006p+3f, 0.0f},
+                   2'108'508'199, StakeMode::Bet),
+         {40'000, 1'000}},
+        // (159,277); today 29,553 and 199.
+        {"two pairs of near ties near 3 and 6",
+         MakeSheet({0x1.7ffffep+1f, 0x1.7fffe8p+1f, 0x1.80002p+2f, 0x1.80001ap+2f}, 2'132'814'682,
+                   StakeMode::Bet),
+         {40'000, 1'000}},
+    });
+}
+
 // Books whose relaxed conditions hold over long ranges with no lead stake
 // inside, where the fraction box's walk is cut short and the period shift and
 // the return jump go on from there (WalkBudget). Found by bound_hunt.
