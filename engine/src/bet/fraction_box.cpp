@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fraction_bound.h"
+#include "relaxation.h"
 #include "shortcut_switch.h"
 
 namespace stakecalc::detail::bet {
@@ -28,11 +29,6 @@ constexpr double BOXED_DIVIDEND_ABOVE_ONE = 0.25;
 // 0x1.6b041ep+2 0x1.958bdcp+3 0x1.2840e6p+1 0x1.8168bap+3`: 12 to 90 million
 // at 3). Only speed depends on them.
 constexpr int TIED_BOX_ROUNDS = 3;
-// The box waits for a long run of failures: most sheets take one of their
-// first steps, and the period shift settles near-even books in fewer steps
-// than the box's walk takes (5.0000005/4.9999995/... at 2^31: 0.3 ms against
-// 40 ms). Only speed depends on it.
-constexpr std::int64_t BOX_FROM = 4096;
 // Only speed depends on the block length: short enough that each c moves by
 // little across a block (BOX_SHORTFALL_DRIFT), long enough that blocks are few.
 // Books whose only ties are near ties (TiedFractions, q = 1) keep blocks four
@@ -538,7 +534,11 @@ std::int64_t FractionBoxWalk::WalkDown(std::int64_t from, std::int64_t& moves) n
 
 std::int64_t FractionBox::Next(const BetSearch& search, const BetFailure& failure) noexcept {
     FractionBoxWalk* walk = walk_.get();
-    if (walk == nullptr && failure.count >= BOX_FROM && Uses(Shortcut::BetFractionBox)) {
+    // The box waits for a long run (LongRunBegun): most sheets take one of
+    // their first steps, and the period shift settles near-even books in
+    // fewer steps than the box's walk takes (5.0000005/4.9999995/... at 2^31:
+    // 0.3 ms against 40 ms).
+    if (walk == nullptr && LongRunBegun(failure) && Uses(Shortcut::BetFractionBox)) {
         walk = &walk_.Build(rows_);
         budget_.Build(Uses(Shortcut::BetWalkBudget), walk->Tied());
     }

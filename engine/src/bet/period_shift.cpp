@@ -63,28 +63,28 @@ constexpr double OUTPACED = 4.0;
 // 0x1.fffffap+2 0x1.7ffff2p+4 0x1.ffffe8p+1` from 108 to 24 million
 // instructions. Near-tied books have longer periods, whose classes' runs are
 // a few dozen periods each either way; shifting those by class (up to 256)
-// took up to 25 times as long. The class shift starts only after
-// CLASS_SHIFT_FROM failures, as the relaxation does, which it would
-// otherwise keep from starting: an attempt is one failure however far it
-// goes, and on two near ties and a closing row (period 57) it passed some 186
-// lead stakes a step, enough to be tried again at once, where the relaxation
-// ends the sheet soon after it starts (`bet 1821515578 0x1.acd0dep+3
-// 0x1.acd0dcp+3 0x1.2ce90cp+0`: 5,446,039 steps, 0.3 s, against 34,126).
-// The relaxation now counts the shift's steps toward its start as well, but
-// from the 32nd failure on the class shift still cost four near ties near 6
-// and a closing row three times the steps (`bet 926302318 ...`, below:
-// 59,137 to 197,815). Only speed depends on them.
+// took up to 25 times as long. The class shift starts only with the long run
+// (LongRunBegun), as the relaxation does, which it would otherwise keep from
+// starting: an attempt is one failure however far it goes, and on two near
+// ties and a closing row (period 57) it passed some 186 lead stakes a step,
+// enough to be tried again at once, where the relaxation ends the sheet soon
+// after it starts (`bet 1821515578 0x1.acd0dep+3 0x1.acd0dcp+3
+// 0x1.2ce90cp+0`: 5,446,039 steps, 0.3 s, against 34,126). The relaxation
+// now counts the shift's steps toward its start as well, but from the 32nd
+// failure on the class shift still cost four near ties near 6 and a closing
+// row three times the steps (`bet 926302318 ...`, below: 59,137 to 197,815).
+// Only speed depends on them.
 constexpr std::int64_t LONGEST_CLASS_SHIFT_PERIOD = 64;
 constexpr std::int64_t CLASS_SHIFT_STEPS = 32;
-constexpr std::int64_t CLASS_SHIFT_FROM = RELAXATION_FROM;
 // The rest of the search is timed again, with a wait, at the first attempt
-// from CLASS_SHIFT_FROM failures on, when the relaxation and the box have
+// once the long run has begun, when the relaxation and the box have
 // started: timed before them only, at a lead stake or two a failure, four near ties near 6
 // and a closing row kept up class shifts of 3,777 steps each that passed
 // about 700 lead stakes a step, where the box passes thousands a failure
 // (`bet 926302318 0x1.8234ccp+2 0x1.8234dap+2 0x1.8234d4p+2 0x1.8234dep+2
 // 0x1.7ba97ap+1`: 168,439 steps, 154,691 of them the shift's, and 93
-// million instructions; now 54,672 and 30 million). Tied books near 4, whose
+// million instructions; 54,672 and 30 million so, and 19,682 and 19 million
+// since the class shift and the box start with the long run). Tied books near 4, whose
 // shift paid, took up to a third more (14 to 19 million). Only speed depends
 // on it.
 // A period whose drops lie further than this from whole dollars breaks too
@@ -473,7 +473,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
     if (period_.length == 0 || failure.count < nextAttempt_) return failure.leadStake;
     // The rest of the search was last timed before the relaxation and the box
     // started; it is timed again once they run.
-    if (!retimed_ && failure.count >= CLASS_SHIFT_FROM && !waiting_) {
+    if (!retimed_ && LongRunBegun(failure) && !waiting_) {
         Wait(failure, failure.leadStake);
         retimed_ = true;
         return failure.leadStake;
@@ -493,7 +493,7 @@ std::int64_t PeriodShift::Next(const BetSearch& search, const BetFailure& failur
         waiting_ = false;
     }
     const Skip skip =
-        period_.length <= LONGEST_CLASS_SHIFT_PERIOD && failure.count >= CLASS_SHIFT_FROM &&
+        period_.length <= LONGEST_CLASS_SHIFT_PERIOD && LongRunBegun(failure) &&
                 Uses(Shortcut::BetClassShift)
             ? ShiftClassesByPeriod(search.rows, period_, failure.leadStake, search.least)
             : SkipByPeriod(search.rows, period_, failure.leadStake, search.least);

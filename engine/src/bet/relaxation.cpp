@@ -501,8 +501,7 @@ std::int64_t RelaxationSkip::HighestCandidate(std::int64_t from, std::int64_t lo
 
 std::int64_t Relaxation::Next(const BetSearch& search, const BetFailure& failure) noexcept {
     RelaxationSkip* skip = skip_.get();
-    const bool due = failure.count >= RELAXATION_FROM || failure.work >= RELAXATION_WORK_FROM;
-    if (skip == nullptr && due && Uses(Shortcut::BetRelaxation)) {
+    if (skip == nullptr && LongRunBegun(failure) && Uses(Shortcut::BetRelaxation)) {
         skip = &skip_.Build(rows_);
     }
     if (skip == nullptr) return failure.leadStake;

@@ -56,6 +56,19 @@ struct LeadCondition {
 inline constexpr std::int64_t RELAXATION_FROM = 4096;
 inline constexpr std::int64_t RELAXATION_WORK_FROM = 4 * RELAXATION_FROM;
 
+// Whether a long run of failures has begun, by RELAXATION_FROM and
+// RELAXATION_WORK_FROM: the relaxation starts there, and with it the fraction
+// box and the class shift, and the period shift times the rest of the search
+// again. Started by the failures alone, they waited while a period shift that
+// paid, one failure an attempt, passed some 900 lead stakes a step where the
+// box passes thousands (even books whose shares are whole parts of one
+// small total, period 31: `bet 1875772109 0x1.58p+5 0x1.6318bep+0
+// 0x1.57ffe4p+5 0x1.31c73cp+2 0x1.57ffecp+5`, 109,624 steps and 72.3 million
+// instructions; 25,679 and 44.9 so). Only speed depends on it.
+inline bool LongRunBegun(const BetFailure& failure) noexcept {
+    return failure.count >= RELAXATION_FROM || failure.work >= RELAXATION_WORK_FROM;
+}
+
 inline constexpr int MOST_CONDITIONS = 13;  // five rows, four relations of two each
 
 struct LeadSystem {

@@ -356,9 +356,22 @@ TEST(BoundSearchSteps, ASingleCandidateLetsTheNextBlockDouble) {
 // near-tied-close, seed 73): the period shift passes some 98 lead stakes a
 // step, far more than the plain steps before the relaxation, and kept going
 // for 200,000 steps before the 4096th failure; the relaxation, which ends
-// these sheets, now starts once the steps evaluated reach four times that.
+// these sheets, now starts once the steps evaluated reach four times that,
+// and so do the fraction box and the class shift (bound_hunt even-mixed:
+// a shift that paid passed some 900 lead stakes a step, the box thousands).
 TEST(BoundSearchSteps, ThePeriodShiftsStepsStartTheRelaxation) {
     ExpectCountsWithin({
+        // 109,624 steps while the box waited for the 4096th failure; today
+        // 25,679.
+        {"shares near whole parts of one total, period 31",
+         MakeSheet({0x1.58p+5f, 0x1.6318bep+0f, 0x1.57ffe4p+5f, 0x1.31c73cp+2f, 0x1.57ffecp+5f},
+                   1'875'772'109, StakeMode::Bet),
+         {40'000, 1'000}},
+        // 121,474 then; today 18,151.
+        {"shares near whole parts of one total, no step profits",
+         MakeSheet({0x1.794354p+0f, 0x1.13b158p+2f, 0x1.cp+5f, 0x1.2aaa94p+4f, 0x1.c00002p+5f},
+                   477'907'640, StakeMode::Bet),
+         {40'000, 1'000}},
         // 224,592 steps then; today 16,873.
         {"three near ties near 7, two equal",
          MakeSheet({0x1.d087a2p+2f, 0x1.d087a4p+2f, 0x1.d087a2p+2f, 0x1.b45ac6p+0f}, 1'625'864'345,
