@@ -242,6 +242,11 @@ struct WindowLattice::Search {
     Real last{};
     Real middle{};
     Real reachLeft{};
+    // Per level, how far from its centre the box lets the coefficient lie:
+    // x_j - c_j = (q - m) . b*_j / |b*_j|^2 for a point q of the box about
+    // its centre m, at most sum_i |b*_j,i| (half the box's width in i) over
+    // |b*_j|^2, whatever the levels above chose. Often tighter than the ball.
+    Real boxReach{};
     std::array<Point, LATTICE_DIMENSION> at{};
     bool outOfRange = false;  // a coefficient passed LARGEST_COEFFICIENT
 
@@ -334,7 +339,8 @@ struct WindowLattice::Search {
             centreHere -= lattice.mu_[k][level] * x[k];
             carried += std::fabs(x[k]);
         }
-        const double reach = std::sqrt(std::max(0.0, left) / lattice.starNorm_[level]);
+        const double reach =
+            std::min(std::sqrt(std::max(0.0, left) / lattice.starNorm_[level]), boxReach[level]);
         const double room = reach * RADIUS_ROOM + CENTRE_ROOM + carried * CARRIED_ROOM;
         const double low = centreHere - reach - room;
         const double high = centreHere + reach + room;
@@ -368,7 +374,8 @@ struct WindowLattice::Search {
 // and for a point offset + sum x_j b_j the squared scaled distance to the
 // centre is sum_j |b*_j|^2 (x_j - c_j)^2 with c_j = centre_j - sum_{k > j}
 // mu_kj x_k: so each x_j lies within sqrt(left / |b*_j|^2) of c_j, left what
-// the levels above leave of the radius, and Level tries every such x_j.
+// the levels above leave of the radius, and within boxReach_j of it, and
+// Level tries every such x_j.
 // Only rounding could narrow these ranges: the offset is first moved to the
 // nearest plane point (Babai), exactly, so that every scaled quantity is of
 // the size of the box; the ranges are then widened by 2^-20 of their reach,
@@ -438,7 +445,15 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
         const double half = 0.5 * static_cast<double>(search.high[i]) * scale_[i];
         radius += half * half;
     }
-    for (int j = 0; j < d; ++j) search.centre[j] = Dot(scaled, star_[j], d) / starNorm_[j];
+    for (int j = 0; j < d; ++j) {
+        search.centre[j] = Dot(scaled, star_[j], d) / starNorm_[j];
+        double reach = 0.0;
+        for (int i = 0; i < d; ++i) {
+            const double half = 0.5 * static_cast<double>(search.high[i]) * scale_[i];
+            reach += std::fabs(star_[j][i]) * half;
+        }
+        search.boxReach[j] = reach / starNorm_[j];
+    }
     if (!search.Levels(radius * (1.0 + RADIUS_ROOM), base))
         return search.outOfRange && ListOneByOne(windows, count, bottom, top, most, hits, hitCount);
     std::sort(hits.begin(), hits.begin() + hitCount, std::greater<std::int64_t>());
