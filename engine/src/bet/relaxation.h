@@ -164,8 +164,8 @@ public:
 
     // Whether the last candidate lies within ONE_BY_ONE lead stakes of the
     // bottom of every range holding it: then stepping one lead stake at a
-    // time costs less than the other shortcuts' walks below it. False from
-    // the MOST_ONE_BY_ONE-th such candidate on.
+    // time costs less than the other shortcuts' walks below it. False after
+    // the first MOST_ONE_BY_ONE such candidates.
     bool StepsOneByOne() const noexcept { return oneByOne_; }
 
 private:

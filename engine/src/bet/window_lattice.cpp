@@ -440,18 +440,13 @@ bool WindowLattice::List(const Windows& windows, int count, std::int64_t bottom,
     }
     Real scaled;
     target(scaled);
-    double radius = 0.0;
-    for (int i = 0; i < d; ++i) {
-        const double half = 0.5 * static_cast<double>(search.high[i]) * scale_[i];
-        radius += half * half;
-    }
+    Real half{};  // the box's half widths, scaled
+    for (int i = 0; i < d; ++i) half[i] = 0.5 * static_cast<double>(search.high[i]) * scale_[i];
+    const double radius = Dot(half, half, d);
     for (int j = 0; j < d; ++j) {
         search.centre[j] = Dot(scaled, star_[j], d) / starNorm_[j];
         double reach = 0.0;
-        for (int i = 0; i < d; ++i) {
-            const double half = 0.5 * static_cast<double>(search.high[i]) * scale_[i];
-            reach += std::fabs(star_[j][i]) * half;
-        }
+        for (int i = 0; i < d; ++i) reach += std::fabs(star_[j][i]) * half[i];
         search.boxReach[j] = reach / starNorm_[j];
     }
     if (!search.Levels(radius * (1.0 + RADIUS_ROOM), base))
