@@ -195,13 +195,12 @@ TEST(BetSearchSteps, JointWalk) {
 
 // Each shortcut does something: switched off (the others on), the books it is
 // for take more steps, or the walks more walk moves. Measured on / off: total
-// bound 0 / 30, fraction bound 11 / 33,080, relaxation 0 / 456 moves (with
+// bound 0 / 30, fraction bound 11 / 31,771, relaxation 144 / 301 moves (with
 // the tied fractions on, its steps are theirs), period shift 138 / 12,353,
-// fraction box 23,430 / 7,058,485, tied fractions 24,701 / 25,465 and
-// 17,308 / 1,638,494 (on the first book the sum windows, fitted once the
-// ties are off, take over most of their work), sum windows 15,727 / 16,524
-// and 21,159 / 180,730, joint walk 4,758 / 60,249 moves, class shift 59,321
-// / 134,618.
+// fraction box 23,434 / 7,058,485, tied fractions 42,009 / 1,134,529 and sum
+// windows 36,886 / 197,254 (each over its two books), joint walk 665 /
+// 85,366 moves, walk budget 1,581 / 42,488 moves, class shift 39,059 /
+// 125,497.
 TEST(BetSearchSteps, EachShortcutSavesStepsOnItsBooks) {
     const std::vector<RunnerSheet> onceSlowEven = {
         MakeSheet({1.60f, 4.80f, 6.00f}, LARGEST_AMOUNT, StakeMode::Bet),
