@@ -67,6 +67,33 @@ struct BetFailure {
     std::int64_t work = 0;   // steps evaluated so far, the period shift's included
 };
 
+// A long run of failures, LONG_RUN_FAILURES of them or LONG_RUN_WORK steps
+// evaluated, the period shift's included: the shortcuts that cost more than
+// a few steps to start (the relaxation, the fraction box, the class shift)
+// wait for it, and the period shift times the rest of the search again once
+// it has begun. Most sheets take one of their first steps, and a slice of
+// the relaxation's programs costs more than the few thousand steps the other
+// shortcuts settle most books in. By the steps: near ties of equal rows and
+// a closing row (period 643) gave the shift 98 lead stakes a step against 4
+// a failure for the rest before the relaxation, so it went on, 200,000 of its
+// steps before the 4096th failure, where the relaxation ends the sheet within
+// 14,000 (`bet 1625864345 0x1.d087a2p+2 0x1.d087a4p+2 0x1.d087a2p+2
+// 0x1.b45ac6p+0`: 66 to 7 million instructions); at LONG_RUN_FAILURES steps
+// tied books near 4 and even books of small whole dividends, whose shift
+// pays, took up to 28 % more, at four times it 11 % at most. Started by the
+// failures alone, the box and the class shift waited while a period shift
+// that paid, one failure an attempt, passed some 900 lead stakes a step where
+// the box passes thousands (even books whose shares are whole parts of one
+// small total, period 31: `bet 1875772109 0x1.58p+5 0x1.6318bep+0
+// 0x1.57ffe4p+5 0x1.31c73cp+2 0x1.57ffecp+5`, 109,624 steps and 72.3 million
+// instructions; 25,679 and 44.9 so). Only speed depends on them.
+inline constexpr std::int64_t LONG_RUN_FAILURES = 4096;
+inline constexpr std::int64_t LONG_RUN_WORK = 4 * LONG_RUN_FAILURES;
+
+inline bool LongRunBegun(const BetFailure& failure) noexcept {
+    return failure.count >= LONG_RUN_FAILURES || failure.work >= LONG_RUN_WORK;
+}
+
 // Every shortcut answers Next(search, failure): the next lead stake below the
 // failing one that may profit, every one between failing (below search.least
 // when none is left), or failure.leadStake itself when it rules out nothing

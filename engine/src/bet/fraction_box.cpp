@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "fraction_bound.h"
-#include "relaxation.h"
 #include "shortcut_switch.h"
 
 namespace stakecalc::detail::bet {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "relaxation.h"
 #include "shortcut_switch.h"
 
 namespace stakecalc::detail::bet {

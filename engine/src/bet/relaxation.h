@@ -40,35 +40,6 @@ struct LeadCondition {
     double size = 0.0;
 };
 
-// The relaxation waits for as long a run of failures as the fraction box: most
-// sheets take one of their first steps, and a slice's programs cost more than
-// the few thousand steps the other shortcuts settle most books in. The class
-// shift starts at RELAXATION_FROM failures too (period_shift.cpp). The
-// relaxation starts sooner where the period shift has evaluated most of
-// RELAXATION_WORK_FROM steps: near ties of equal rows and a closing row
-// (period 643) gave the shift 98 lead stakes a step against 4 a failure for
-// the rest before the relaxation, so it went on, 200,000 of its steps before
-// the 4096th failure, where the relaxation ends the sheet within 14,000
-// (`bet 1625864345 0x1.d087a2p+2 0x1.d087a4p+2 0x1.d087a2p+2 0x1.b45ac6p+0`:
-// 66 to 7 million instructions). At RELAXATION_FROM steps tied books near 4
-// and even books of small whole dividends, whose shift pays, took up to 28 %
-// more; at four times it, 11 % at most. Only speed depends on them.
-inline constexpr std::int64_t RELAXATION_FROM = 4096;
-inline constexpr std::int64_t RELAXATION_WORK_FROM = 4 * RELAXATION_FROM;
-
-// Whether a long run of failures has begun, by RELAXATION_FROM and
-// RELAXATION_WORK_FROM: the relaxation starts there, and with it the fraction
-// box and the class shift, and the period shift times the rest of the search
-// again. Started by the failures alone, they waited while a period shift that
-// paid, one failure an attempt, passed some 900 lead stakes a step where the
-// box passes thousands (even books whose shares are whole parts of one
-// small total, period 31: `bet 1875772109 0x1.58p+5 0x1.6318bep+0
-// 0x1.57ffe4p+5 0x1.31c73cp+2 0x1.57ffecp+5`, 109,624 steps and 72.3 million
-// instructions; 25,679 and 44.9 so). Only speed depends on it.
-inline bool LongRunBegun(const BetFailure& failure) noexcept {
-    return failure.count >= RELAXATION_FROM || failure.work >= RELAXATION_WORK_FROM;
-}
-
 inline constexpr int MOST_CONDITIONS = 13;  // five rows, four relations of two each
 
 struct LeadSystem {

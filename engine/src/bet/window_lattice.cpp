@@ -375,7 +375,7 @@ struct WindowLattice::Search {
 // centre is sum_j |b*_j|^2 (x_j - c_j)^2 with c_j = centre_j - sum_{k > j}
 // mu_kj x_k: so each x_j lies within sqrt(left / |b*_j|^2) of c_j, left what
 // the levels above leave of the radius, and within boxReach_j of it, and
-// Level tries every such x_j.
+// Levels tries every such x_j.
 // Only rounding could narrow these ranges: the offset is first moved to the
 // nearest plane point (Babai), exactly, so that every scaled quantity is of
 // the size of the box; the ranges are then widened by 2^-20 of their reach,

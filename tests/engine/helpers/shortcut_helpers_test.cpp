@@ -501,7 +501,7 @@ ShiftCounts ShiftDown(const LeadRows& rows, std::int64_t top, std::int64_t range
     const bet::BetSearch search{rows, top, top - range};
     bet::PeriodShift shift;
     ShiftCounts counts;
-    std::int64_t failures = bet::RELAXATION_FROM;
+    std::int64_t failures = bet::LONG_RUN_FAILURES;
     for (std::int64_t from = top; from >= search.least;) {
         const BetStep step = EvaluateBetStep(rows, from);
         if (step.lowestReturn > step.total) {
